@@ -1,0 +1,130 @@
+#pragma once
+// The director owns the frame loop, the running scene and the per-process
+// services (scheduler, action manager, event dispatcher). Main thread only.
+//
+// One frame (`mainLoopStep(dt)`):
+//   1. the main-thread queue is drained (worker results, posted calls);
+//   2. the manual clock, if in use, advances by dt;
+//   3. the scheduler ticks: per-frame updates, named callbacks, then actions;
+//   4. a scene handed over with replaceScene during the frame is already
+//      running (replacement happens at once, see below);
+//   5. the running scene is drawn when a renderer is attached;
+//   6. the autorelease pool is drained.
+//
+// Scene hand-over is immediate: replaceScene makes the new scene the running
+// one in that call (old scene onExit + cleanup, new scene onEnter). The old
+// scene is released at the end of the frame, so code still running inside one
+// of its callbacks stays valid until it returns.
+
+#include "engine/base/Object.h"
+#include "engine/math/Geometry.h"
+
+#include <functional>
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+
+enum class ResolutionPolicy {
+    ExactFit,    // stretch the design size to the frame
+    NoBorder,    // fill the frame, cropping one axis
+    ShowAll,     // fit the whole design size, letterboxing one axis
+    FixedHeight, // keep the design height; the width follows the frame's aspect
+    FixedWidth,  // keep the design width; the height follows the frame's aspect
+};
+
+class Director {
+public:
+    static Director* instance();
+    // Ends the running scene, clears services and deletes the director (tests
+    // call it in teardown so each test starts clean).
+    static void release();
+
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+
+    // One frame of dt seconds.
+    void mainLoopStep(float dt);
+    // Fixed-step time for tests and headless runs: steps of the animation
+    // interval (1/60 s by default) until `seconds` have passed; a remainder
+    // shorter than one step is run as a final short frame.
+    void advance(double seconds);
+    // Runs n frames of the animation interval.
+    void stepFrames(int n);
+    uint64_t frameCount() const { return frames_; }
+    double totalTime() const { return totalTime_; }
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // Frame size: pixels of the window (or of the simulated screen headless).
+    void setFrameSize(float w, float h);
+    Size getFrameSize() const { return frameSize_; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy p);
+    Size getDesignResolutionSize() const { return designSize_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The design-space size of the screen after the policy (the "win size").
+    Size getWinSize() const { return winSize_; }
+    // The part of the design space that is visible, and its origin.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Pixels per design point on each axis.
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Converts a window pixel position (y down) into design points (y up).
+    Vec2 convertToGL(const Vec2& pixel) const;
+    Vec2 convertToUI(const Vec2& gl) const;
+
+    // Content scale: texture pixels per point for the chosen resource set.
+    void setContentScaleFactor(float s) { contentScale_ = s; }
+    float getContentScaleFactor() const { return contentScale_; }
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actions_; }
+    EventDispatcher* getEventDispatcher() const { return events_; }
+
+    // Renderer of the window backend; nullptr runs headless (no drawing).
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    Renderer* getRenderer() const { return renderer_; }
+
+    // Called when the app goes to the background / comes back.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // Hooks run at the end of every frame, before the pool drains (window
+    // backends present the frame here).
+    void setAfterFrameHook(std::function<void()> fn) { afterFrame_ = std::move(fn); }
+
+private:
+    Director();
+    ~Director();
+    void applyPolicy();
+
+    Scene* running_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actions_ = nullptr;
+    EventDispatcher* events_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    std::function<void()> afterFrame_;
+    double interval_ = 1.0 / 60.0;
+    uint64_t frames_ = 0;
+    double totalTime_ = 0;
+    bool paused_ = false;
+
+    Size frameSize_{720, 1280};
+    Size designSize_{720, 1280};
+    Size winSize_{720, 1280};
+    ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
+    float scaleX_ = 1, scaleY_ = 1;
+    Vec2 viewportOrigin_; // pixels
+    float contentScale_ = 1;
+};
+
+} // namespace eng

@@ -1,0 +1,56 @@
+#pragma once
+// Files: search paths for read-only resources, the writable directory, and
+// reading and writing whole files. Paths use '/'. Relative names are resolved
+// against the search paths in order; absolute paths are used as they are.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Files {
+public:
+    static Files& instance();
+
+    // Resource roots, searched in order. Each ends with '/' once stored.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // Directory the game may write to, ending with '/'. Created if missing.
+    void setWritablePath(const std::string& dir);
+    const std::string& writablePath() const { return writable_; }
+
+    // The full path of an existing file, or "" when no search path has it.
+    // Absolute paths answer themselves when the file exists.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+
+    // Whole-file reads through fullPath. `ok` (optional) tells a missing or
+    // unreadable file from an empty one. `maxBytes` bounds what is read; a
+    // larger file reads as a failure.
+    std::string readText(const std::string& name, bool* ok = nullptr, size_t maxBytes = 256u << 20) const;
+    std::vector<uint8_t> readBytes(const std::string& name, bool* ok = nullptr, size_t maxBytes = 256u << 20) const;
+
+    // Writes directly (not atomic).
+    static bool writeFile(const std::string& path, const std::string& data);
+    // Writes to a temporary name beside `path`, flushes it to disk and renames
+    // it into place: readers see the old file or the new one, never a torn one.
+    static bool writeFileAtomic(const std::string& path, const std::string& data);
+
+    static bool isFile(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    static bool createDirectories(const std::string& path);
+    static bool removeFile(const std::string& path);
+    static bool removeDirectory(const std::string& path); // recursive
+    static bool renameFile(const std::string& from, const std::string& to);
+    static int64_t fileSize(const std::string& path); // -1 when missing
+    static std::vector<std::string> listDirectory(const std::string& path); // names only
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::string writable_;
+};
+
+} // namespace eng

@@ -1,0 +1,51 @@
+#pragma once
+// Persistent typed key/value settings in one SQLite table.
+//
+// Durability: every setter is its own committed transaction (WAL journal,
+// synchronous FULL), so a value is on disk once its setter has returned and a
+// process killed at any moment leaves the store readable with every completed
+// write. Getters answer the default when the key is absent or the stored value
+// has another type. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+
+namespace eng {
+
+class Settings {
+public:
+    // The store in the writable directory ("settings.db"), opened on first use.
+    static Settings& instance();
+    // Closes the shared store; the next instance() reopens it (tests use this
+    // to simulate a restart, or after changing the writable directory).
+    static void release();
+
+    explicit Settings(const std::string& path);
+    ~Settings();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+    bool getBool(const std::string& key, bool def = false) const;
+    int getInt(const std::string& key, int def = 0) const;
+    int64_t getInt64(const std::string& key, int64_t def = 0) const;
+    double getDouble(const std::string& key, double def = 0) const;
+    std::string getString(const std::string& key, const std::string& def = "") const;
+
+    void setBool(const std::string& key, bool v);
+    void setInt(const std::string& key, int v);
+    void setInt64(const std::string& key, int64_t v);
+    void setDouble(const std::string& key, double v);
+    void setString(const std::string& key, const std::string& v);
+
+    bool has(const std::string& key) const;
+    void remove(const std::string& key);
+    void clear();
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace eng
