@@ -448,7 +448,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.0f ? to_ : start_ + delta_ * t);
+    target_->setPosition(t == 1.0f ? to_ : start_ + delta_ * t);
 }
 
 // --- ScaleTo / ScaleBy -----------------------------------------------------------------
@@ -475,7 +475,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f)
+    if (t == 1.0f)
         target_->setScale(endX_, endY_);
     else
         target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
@@ -529,7 +529,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.0f ? to_ : start_ + delta_ * t);
+    target_->setRotation(t == 1.0f ? to_ : start_ + delta_ * t);
 }
 
 RotateBy* RotateBy::create(float d, float degrees) {
@@ -571,7 +571,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    target_->setOpacity(t >= 1.0f ? to_ : lerpByte(from_, to_, t));
+    target_->setOpacity(t == 1.0f ? to_ : lerpByte(from_, to_, t));
 }
 
 FadeIn* FadeIn::create(float d) {
@@ -608,7 +608,7 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f)
+    if (t == 1.0f)
         target_->setColor(to_);
     else
         target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t),
@@ -677,7 +677,7 @@ void BezierTo::startWithTarget(Node* target) {
 
 void BezierTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.0f ? to_.endPosition : start_ + bezierPoint(config_, t));
+    target_->setPosition(t == 1.0f ? to_.endPosition : start_ + bezierPoint(config_, t));
 }
 
 // --- JumpBy ------------------------------------------------------------------------------
@@ -728,7 +728,7 @@ void Blink::startWithTarget(Node* target) {
 
 void Blink::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setVisible(originalVisible_);
         return;
     }
@@ -757,7 +757,7 @@ ActionTween* ActionTween::clone() const { return create(duration_, from_, to_, f
 
 void ActionTween::update(float t) {
     if (!target_ || !fn_) return;
-    fn_(t >= 1.0f ? to_ : lerp(from_, to_, t));
+    fn_(t == 1.0f ? to_ : lerp(from_, to_, t));
 }
 
 // --- easing ------------------------------------------------------------------------------

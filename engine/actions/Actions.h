@@ -178,7 +178,8 @@ public:
     MoveTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
-    // Absolute: start + (to - start) * t, exactly `to` at t = 1.
+    // Absolute: start + (to - start) * t, exactly `to` at t = 1 (eases may
+    // overshoot past it before).
     void update(float t) override;
 
 private:
