@@ -12,10 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace enginetest {
+
+// Test-name generator for tables whose rows have a `what` description.
+struct ByWhat {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+        std::string out;
+        for (const char* c = info.param.what; *c; ++c)
+            out += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+        return out;
+    }
+};
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@ struct TimingCase {
     int frames;
     std::vector<int> expected; // frames in which mark() ran, in order
 };
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.what; }
 
 CallFunc* call(const std::function<void()>& m) { return CallFunc::create(m); }
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return Sequence::create({Sequence::create({DelayTime::create(0.05f), call(m)}),
                                                 Sequence::create({DelayTime::create(0.05f), call(m)})});
                    },
-                   10, {3, 6}}));
+                   10, {3, 6}}), enginetest::ByWhat());
 
 class Actions : public EngineTest {};
 
@@ -207,6 +208,7 @@ struct EaseCase {
     std::function<ActionInterval*(ActionInterval*)> wrap;
     float atHalf;
 };
+void PrintTo(const EaseCase& c, std::ostream* os) { *os << c.what; }
 
 class Easing : public EngineTest, public ::testing::WithParamInterface<EaseCase> {};
 
@@ -240,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         EaseCase{"elastic out", [](ActionInterval* a) { return EaseElasticOut::create(a); }, 1.015625f},
         EaseCase{"rate in 3", [](ActionInterval* a) { return EaseIn::create(a, 3); }, 0.125f},
         EaseCase{"rate out 3", [](ActionInterval* a) { return EaseOut::create(a, 3); }, 0.875f},
-        EaseCase{"rate in-out 3", [](ActionInterval* a) { return EaseInOut::create(a, 3); }, 0.5f}));
+        EaseCase{"rate in-out 3", [](ActionInterval* a) { return EaseInOut::create(a, 3); }, 0.5f}), enginetest::ByWhat());
 
 TEST_F(Actions, ReversedEaseMirrorsTheCurve) {
     // EaseBackOut(MoveBy +100).reverse() is MoveBy -100 on the mirrored

@@ -141,6 +141,7 @@ struct PolicyCase {
     Vec2 visibleOrigin;
     Vec2 topLeftPixelInGL; // where pixel (0, 0) lands
 };
+void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.what; }
 
 class Policies : public EngineTest, public ::testing::WithParamInterface<PolicyCase> {};
 
@@ -183,6 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"fixed height narrows the width", ResolutionPolicy::FixedHeight, kTall, kTall, {1080 / kTall, 1280},
                    {1080 / kTall, 1280}, {0, 0}, {0, 1280}},
         PolicyCase{"fixed width grows the height", ResolutionPolicy::FixedWidth, 1.5f, 1.5f, {720, 1560}, {720, 1560},
-                   {0, 0}, {0, 1560}}));
+                   {0, 0}, {0, 1560}}), enginetest::ByWhat());
 
 } // namespace

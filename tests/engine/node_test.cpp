@@ -104,6 +104,7 @@ struct XformCase {
     bool ignoreAnchor;
     Vec2 local, world;
 };
+void PrintTo(const XformCase& c, std::ostream* os) { *os << c.what; }
 
 class Coordinates : public EngineTest, public ::testing::WithParamInterface<XformCase> {};
 
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         XformCase{"rotation -90 is counter-clockwise", {0, 0}, {10, 10}, {0, 0}, 1, 1, -90, 0, false, {1, 0}, {0, 1}},
         XformCase{"ignore anchor: origin at position", {0.5f, 0.5f}, {100, 50}, {10, 20}, 1, 1, 0, 0, true, {0, 0},
                   {10, 20}},
-        XformCase{"skew x 45", {0, 0}, {10, 10}, {0, 0}, 1, 1, 0, 45, false, {0, 1}, {1, 1}}));
+        XformCase{"skew x 45", {0, 0}, {10, 10}, {0, 0}, 1, 1, 0, 45, false, {0, 1}, {1, 1}}), enginetest::ByWhat());
 
 TEST_F(Nodes, ConversionThroughParents) {
     Node* p = addNode();
