@@ -138,6 +138,51 @@ void Sequence::stop() {
 
 bool Sequence::isDone() const { return done_; }
 
+void Sequence::update(float t) {
+    if (!target_ || done_) return;
+    const size_t n = actions_.size();
+    if (!started_) {
+        started_ = true;
+        current_ = 0;
+        actions_[0]->startWithTarget(target_);
+        if (!target_) return;
+    }
+    const double T = double(t) * double(duration_);
+    double start = 0;
+    for (size_t k = 0; k < current_; ++k) start += actions_[k]->getDuration();
+    for (;;) {
+        FiniteTimeAction* a = actions_[current_];
+        const double d = a->getDuration();
+        const bool last = current_ + 1 >= n;
+        if (!last && T + 1e-6 >= start + d) {
+            // Passed this member's end: finish it once, start the next.
+            if (a->getTarget()) {
+                a->update(1.0f);
+                if (!target_) return;
+                if (a->getTarget()) a->stop();
+                if (!target_) return;
+            }
+            start += d;
+            ++current_;
+            actions_[current_]->startWithTarget(target_);
+            if (!target_) return;
+            continue;
+        }
+        if (!a->getTarget()) return; // a finished instant at the end
+        if (d <= 0) {
+            if (T + 1e-6 >= start) {
+                a->update(1.0f);
+                if (target_ && a->getTarget()) a->stop();
+            }
+            return;
+        }
+        float local = static_cast<float>((T - start) / d);
+        if (current_ > 0 && local < 0) local = 0; // eases that swing back stay in this member
+        a->update(local);
+        return;
+    }
+}
+
 // --- Spawn -------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -204,6 +249,25 @@ void Spawn::stop() {
     for (auto* a : actions_)
         if (a->getTarget()) a->stop();
     ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    if (!target_) return;
+    const double T = double(t) * double(duration_);
+    for (auto* a : actions_) {
+        if (!a->getTarget()) continue;
+        const double d = a->getDuration();
+        if (d <= 0) {
+            a->update(1.0f);
+            if (!target_) return;
+            if (a->getTarget()) a->stop();
+        } else {
+            float local = static_cast<float>(T / d);
+            if (d < duration_ && local > 1) local = 1;
+            a->update(local);
+        }
+        if (!target_) return;
+    }
 }
 
 bool Spawn::isDone() const {
@@ -275,6 +339,39 @@ void Repeat::stop() {
 }
 
 bool Repeat::isDone() const { return finished_; }
+
+void Repeat::update(float t) {
+    if (!target_ || finished_) return;
+    const double d = inner_->getDuration();
+    if (d <= 0) {
+        // Instant inner: every cycle at the first update.
+        while (done_ < times_ && target_) {
+            if (!inner_->getTarget()) inner_->startWithTarget(target_);
+            if (!target_) return;
+            inner_->update(1.0f);
+            if (!target_) return;
+            if (inner_->getTarget()) inner_->stop();
+            ++done_;
+        }
+        return;
+    }
+    const double T = double(t) * double(duration_);
+    unsigned cycle = T <= 0 ? 0u : static_cast<unsigned>((T + 1e-6) / d);
+    if (cycle >= times_) cycle = times_ - 1;
+    while (done_ < cycle) {
+        // Finish the cycle in progress (and any skipped ones) exactly once.
+        if (!inner_->getTarget()) inner_->startWithTarget(target_);
+        if (!target_) return;
+        inner_->update(1.0f);
+        if (!target_) return;
+        if (inner_->getTarget()) inner_->stop();
+        ++done_;
+        if (!target_) return;
+        inner_->startWithTarget(target_);
+        if (!target_) return;
+    }
+    inner_->update(static_cast<float>((T - double(cycle) * d) / d));
+}
 
 // --- RepeatForever -------------------------------------------------------------
 

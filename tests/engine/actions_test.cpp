@@ -382,3 +382,40 @@ TEST_F(Actions, CloneRunsIndependently) {
 }
 
 } // namespace
+
+namespace {
+
+class EasedComposites : public EngineTest {};
+
+TEST_F(EasedComposites, EasedSequenceRunsEveryMemberOnce) {
+    for (int overshoot = 0; overshoot < 2; ++overshoot) {
+        Node* n = addNode();
+        int calls = 0;
+        auto* seq = Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { ++calls; }),
+                                      MoveBy::create(0.5f, Vec2(0, 10))});
+        n->runAction(overshoot ? static_cast<Action*>(EaseBackOut::create(seq)) : EaseSineInOut::create(seq));
+        frames(29);
+        EXPECT_EQ(calls, overshoot ? 1 : 0); // back-out passes the middle before half time
+        frames(41);
+        EXPECT_EQ(calls, 1);
+        EXPECT_NEAR(n->getPositionX(), 10, 1e-3);
+        EXPECT_NEAR(n->getPositionY(), 10, 1e-3);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    }
+}
+
+TEST_F(EasedComposites, EasedSpawnAndRepeat) {
+    Node* n = addNode();
+    n->runAction(EaseCubicIn::create(Spawn::create({MoveBy::create(1, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10))})));
+    Node* m = addNode();
+    int calls = 0;
+    m->runAction(EaseExponentialOut::create(
+        Repeat::create(Sequence::create({MoveBy::create(0.25f, Vec2(1, 0)), CallFunc::create([&] { ++calls; })}), 4)));
+    frames(70);
+    EXPECT_NEAR(n->getPositionX(), 10, 1e-3);
+    EXPECT_NEAR(n->getPositionY(), 10, 1e-3);
+    EXPECT_NEAR(m->getPositionX(), 4, 1e-3);
+    EXPECT_EQ(calls, 4);
+}
+
+} // namespace
