@@ -71,7 +71,7 @@ static const char* checkUrl(const std::string& url) {
     else if (startsWithNoCase(url, "https://")) hostStart = 8;
     else return "only http and https URLs are allowed";
     if (url.size() <= hostStart || url[hostStart] == '/' || url[hostStart] == '?' ||
-        url[hostStart] == '#')
+        url[hostStart] == '#' || url[hostStart] == ':')
         return "URL has no host";
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return "URL contains spaces or control characters";
@@ -109,13 +109,6 @@ void HttpClient::Impl::run() {
             jobs.swap(incoming);
             drop.swap(cancelled);
         }
-        for (uint64_t id : drop) {
-            auto it = active.find(id);
-            if (it == active.end()) continue;
-            curl_multi_remove_handle(multi, it->second->easy());
-            idOf.erase(it->second->easy());
-            active.erase(it);
-        }
         for (auto& job : jobs) {
             uint64_t id = job.id;
             auto t = std::make_unique<HttpTransfer>(std::move(job));
@@ -131,6 +124,15 @@ void HttpClient::Impl::run() {
             active[id] = std::move(t);
         }
 
+        // After the new jobs, so a request cancelled before the worker saw it
+        // is dropped too.
+        for (uint64_t id : drop) {
+            auto it = active.find(id);
+            if (it == active.end()) continue;
+            curl_multi_remove_handle(multi, it->second->easy());
+            idOf.erase(it->second->easy());
+            active.erase(it);
+        }
         int running = 0;
         curl_multi_perform(multi, &running);
         int left = 0;
