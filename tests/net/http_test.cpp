@@ -201,8 +201,13 @@ TEST_F(HttpTest, FiftyMegabyteRepliesAreRefusedWithoutBeingKept) {
         // The transfer stops at the bound, give or take one network chunk.
         EXPECT_LE(r.bytesReceived, bound + 64 * 1024) << path;
     }
-    // Peak memory grew by far less than the 50 MB that were offered.
-    EXPECT_LT(maxRssKb() - rssBefore, 30 * 1024);
+    // Peak memory grew by far less than the 50 MB that were offered
+    // (sanitizers multiply every byte by their shadow memory: not measured).
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(maxRssKb() - rssBefore, 30 * 1024) << "grew by " << (maxRssKb() - rssBefore) << " kB";
+#else
+    (void)rssBefore;
+#endif
 }
 
 TEST_F(HttpTest, AReplyCutOffInTheBodyIsAFailure) {

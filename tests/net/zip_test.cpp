@@ -35,9 +35,10 @@ bool makeZip(const std::string& path, const std::vector<Item>& items) {
             idx = zip_dir_add(z, it.name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
             // libzip reads the buffer at close time, so it must be a copy it frees.
-            void* copy = malloc(it.data.size() + 1);
-            memcpy(copy, it.data.data(), it.data.size());
-            zip_source_t* src = zip_source_buffer(z, copy, it.data.size(), 1);
+            // (libzip does not take ownership of an empty buffer.)
+            void* copy = it.data.empty() ? nullptr : malloc(it.data.size());
+            if (copy) memcpy(copy, it.data.data(), it.data.size());
+            zip_source_t* src = zip_source_buffer(z, copy, it.data.size(), copy ? 1 : 0);
             idx = zip_file_add(z, it.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (idx < 0) zip_source_free(src);
         }
