@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "support/TempDir.h"
@@ -162,6 +163,37 @@ TEST_F(ZipTest, CreatesAMissingTargetAndTakesItsFolderAsIs) {
     auto r = unzipToDirectory(archive_, fresh);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Files::instance().readText(fresh + "f"), "1");
+}
+
+} // namespace
+
+namespace {
+
+// Damaged downloads: random byte changes anywhere in a valid archive never
+// crash, never write outside the target, and leave no temporaries.
+TEST_F(ZipTest, DamagedArchivesNeverEscapeOrCrash) {
+    ASSERT_TRUE(makeZip(archive_, {{"a/one.txt", std::string(3000, '1')},
+                                   {"two.png", "PNG data that does not compress much 0123456789"},
+                                   {"a/b/three", std::string(500, '3')}}));
+    const std::string good = Files::instance().readText(archive_);
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) bad[rng() % bad.size()] = static_cast<char>(rng());
+        ASSERT_TRUE(Files::writeFile(archive_, bad));
+        auto r = unzipToDirectory(archive_, target_);
+        ASSERT_EQ(tree(work_).count("x"), 0u);
+        for (const std::string& p : tree(target_)) {
+            ASSERT_EQ(p.find("/."), std::string::npos) << "temporary left: " << p;
+            ASSERT_NE(p[0], '.') << "temporary left: " << p;
+        }
+        if (!r.ok) {
+            ASSERT_EQ(tree(target_), std::set<std::string>{}) << "round " << round << ": " << r.error;
+        }
+        std::filesystem::remove_all(target_);
+        Files::createDirectories(target_);
+    }
 }
 
 } // namespace
