@@ -13,7 +13,6 @@
 #include "levels/GameState.h"
 #include "promo/CreativeFiles.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 
@@ -163,15 +162,20 @@ bool InterInstance::isWritableExist(const std::string& fileName) const {
 void InterInstance::upToServer(const std::string& action) {
     if (action == "show") getUdid();
 
-    auto enc = [](const std::string& v) { return eng::HttpClient::formEncode(v); };
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "&ad_id=%d", currentAdId);
-    std::string body = "country=" + enc(country) + "&lang=" + enc(language) +
-                       "&google_id=" + enc(advertisingId) + "&user_id=" + enc(userId) + numbers +
-                       "&ad_palace_id=" + enc(placeName) +
-                       "&life_time=" + std::to_string(lifeTimeSeconds()) +
-                       "&level=0&action=" + enc(action) + "&sign=" + enc(deviceId) +
-                       "&pkg_name=" + enc(packageName);
+    // Every value is form-encoded, so text from the host cannot add fields.
+    const std::string body = eng::HttpClient::formEncode({
+        {"country", country},
+        {"lang", language},
+        {"google_id", advertisingId},
+        {"user_id", userId},
+        {"ad_id", std::to_string(currentAdId)},
+        {"ad_palace_id", placeName},
+        {"life_time", std::to_string(lifeTimeSeconds())},
+        {"level", "0"},
+        {"action", action},
+        {"sign", deviceId},
+        {"pkg_name", packageName},
+    });
 
     eng::Weak<InterInstance> self(this);
     auto id = std::make_shared<uint64_t>(0);
