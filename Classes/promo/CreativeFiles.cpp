@@ -42,7 +42,8 @@ bool unpackCreativeArchive(const std::string& archive, const std::string& target
     }
     const eng::UnzipResult r = eng::unzipToDirectory(archive, staging);
     if (!r.ok) {
-        if (error) *error = "archive refused: " + r.error;
+        // eng::unzipToDirectory has logged why.
+        if (error) error->clear();
         eng::Files::removeDirectory(staging);
         return false;
     }

@@ -20,7 +20,8 @@ int64_t parseDecimal(const std::string& text);
 // entries that would escape it), then moved into place; an archive with a
 // top-level entry named like one of the game's own files in that directory is
 // refused whole and nothing is moved. `slot` keeps concurrent unpackings
-// apart. On failure `error` says why.
+// apart. On failure `error` says why (empty when the archive itself was
+// refused, which eng::unzipToDirectory has logged).
 bool unpackCreativeArchive(const std::string& archive, const std::string& targetDir, int slot,
                            std::string* error);
 

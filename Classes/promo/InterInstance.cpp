@@ -148,7 +148,7 @@ bool InterInstance::unpackCreative(int index, const std::string& archive) {
     const std::string& dir = eng::Files::instance().writablePath();
     std::string error;
     if (!promo::unpackCreativeArchive(archive, dir, index, &error)) {
-        eng::logError("house ad %d: %s", index, error.c_str());
+        if (!error.empty()) eng::logError("house ad %d: %s", index, error.c_str());
         return false;
     }
     return true;
@@ -159,11 +159,9 @@ bool InterInstance::isWritableExist(const std::string& fileName) const {
     return eng::Files::isFile(eng::Files::instance().writablePath() + fileName);
 }
 
-void InterInstance::upToServer(const std::string& action) {
-    if (action == "show") getUdid();
-
+std::string InterInstance::reportBody(const std::string& action) const {
     // Every value is form-encoded, so text from the host cannot add fields.
-    const std::string body = eng::HttpClient::formEncode({
+    return eng::HttpClient::formEncode({
         {"country", country},
         {"lang", language},
         {"google_id", advertisingId},
@@ -176,6 +174,11 @@ void InterInstance::upToServer(const std::string& action) {
         {"sign", deviceId},
         {"pkg_name", packageName},
     });
+}
+
+void InterInstance::upToServer(const std::string& action) {
+    if (action == "show") getUdid();
+    const std::string body = reportBody(action);
 
     eng::Weak<InterInstance> self(this);
     auto id = std::make_shared<uint64_t>(0);

@@ -46,6 +46,8 @@ public:
     // Reports "show" or "click" of the current house ad. A "show" first asks
     // the host for a fresh device id, which later reports carry.
     void upToServer(const std::string& action);
+    // The form-encoded body of that report, with the values stored now.
+    std::string reportBody(const std::string& action) const;
 
     // The catalogue as delivered by the host (nativebackToc): stores the
     // three integers, takes the protect count into "newInterProtectNum" on
