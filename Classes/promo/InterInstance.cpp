@@ -43,6 +43,7 @@ void InterInstance::clearInstance() {
 }
 
 InterInstance::~InterInstance() {
+    if (requests_.empty()) return;
     for (uint64_t id : requests_) eng::HttpClient::instance().cancel(id);
 }
 
@@ -53,7 +54,7 @@ void InterInstance::initadMap(const std::string& name) {
     getLocalInfo();
 
     const eng::Size win = eng::Director::instance()->getWinSize();
-    char size[96];
+    char size[128];
     std::snprintf(size, sizeof size, "(%f,%f)", win.width, win.height);
     screenSize = size;
     const std::string lifeTime = std::to_string(lifeTimeSeconds());
