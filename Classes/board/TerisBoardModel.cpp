@@ -156,11 +156,14 @@ bool TerisBoardModel::canLayShape(const TerisCells& shape) const {
     return firstFit(shape, row, col);
 }
 
-bool TerisBoardModel::firstFit(const TerisCells& shape, int& row, int& col) const {
-    if (rows <= 0 || cols <= 0) return false;
-    if (shape.empty()) {
-        row = col = 0;
-        return true;
+template <class Found>
+void TerisBoardModel::scanFits(const TerisCells& shape, Found found) const {
+    if (rows <= 0 || cols <= 0) return;
+    if (shape.empty()) { // fits everywhere
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!found(r, c)) return;
+        return;
     }
     const ShapeOffsets s(shape, cols);
     // Only origins that keep the shape's bounding box on the board can fit;
@@ -173,14 +176,29 @@ bool TerisBoardModel::firstFit(const TerisCells& shape, int& row, int& col) cons
             const TerisTileDefine* origin = base + (c + r * cols);
             int i = 0;
             while (i < s.count && origin[s.off[i]].state == kStateEmpty) ++i;
-            if (i == s.count) {
-                row = r;
-                col = c;
-                return true;
-            }
+            if (i == s.count && !found(r, c)) return;
         }
     }
-    return false;
+}
+
+bool TerisBoardModel::firstFit(const TerisCells& shape, int& row, int& col) const {
+    bool any = false;
+    scanFits(shape, [&](int r, int c) {
+        row = r;
+        col = c;
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+int TerisBoardModel::fitOrigins(const TerisCells& shape, std::vector<std::pair<int, int>>& origins) const {
+    origins.clear();
+    scanFits(shape, [&](int r, int c) {
+        origins.emplace_back(r, c);
+        return true;
+    });
+    return static_cast<int>(origins.size());
 }
 
 void TerisBoardModel::layShape(eng::Node* board, int row, int col, const TerisTileDefine& def,

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng { class Node; }
@@ -72,6 +73,9 @@ public:
     bool canLayShape(const TerisCells& shape) const;
     // The first origin (rows from 0 upward, then columns) where the shape fits.
     bool firstFit(const TerisCells& shape, int& row, int& col) const;
+    // Every origin (row, col) where the shape fits, in the same order; for
+    // callers that weigh the choices (autoplayer, hints). Returns the count.
+    int fitOrigins(const TerisCells& shape, std::vector<std::pair<int, int>>& origins) const;
     // Writes `def` into the shape's cells (the cells whose offset is listed in
     // `special` get `specialKind` instead of def's kind), schedules the
     // after-placement pass on `board` (none when null) and raises changed. The
@@ -119,6 +123,9 @@ private:
 
     int boardSizeFromState() const;
     bool fitsAt(int row, int col, const TerisCells& shape) const;
+    // Calls found(row, col) for each fitting origin in scan order until it
+    // answers false.
+    template <class Found> void scanFits(const TerisCells& shape, Found found) const;
     // Walks the listed lines, calling hit(index) for each cell; lines off the
     // board are logged and skipped.
     template <class Hit> void walkLines(const std::vector<int>& lineRows, const std::vector<int>& lineCols,

@@ -74,13 +74,18 @@ TEST_P(HitReaction, OneClearedRowAppliesTheKindsReaction) {
     model->removeTiles({3}, {});
     const TerisTileDefine& cell = at(3, 4);
     EXPECT_EQ(cell.state, c.after.state);
-    if (c.after.color != 0) EXPECT_EQ(cell.color, c.after.color);
+    if (c.after.color != 0) {
+        EXPECT_EQ(cell.color, c.after.color);
+    }
     EXPECT_EQ(soundsPlayed("bingpolie.mp3"), c.iceSounds);
     EXPECT_EQ(allSounds(), c.iceSounds) << "no other sound";
     EXPECT_EQ(scores, c.scoreEvents);
     EXPECT_TRUE(model->modelDirty());
-    for (int col = 0; col < 8; ++col)
-        if (col != 4) EXPECT_EQ(at(3, col).state, kStateEmpty);
+    for (int col = 0; col < 8; ++col) {
+        if (col != 4) {
+            EXPECT_EQ(at(3, col).state, kStateEmpty);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,8 +144,12 @@ TEST_F(BoardClear, CrossingLinesHitTheirCommonCellTwice) {
     EXPECT_EQ(at(4, 1).state, kStateEmpty) << "double ice hit twice is gone";
     EXPECT_EQ(scores, 1) << "one getScore, for the crossing cell";
     for (int i = 0; i < 8; ++i) {
-        if (i != 1) EXPECT_EQ(at(4, i), TerisTileDefine(kTileIce, kStateOccupied)) << "row cell " << i;
-        if (i != 4) EXPECT_EQ(at(i, 1), TerisTileDefine(kTileIce, kStateOccupied)) << "column cell " << i;
+        if (i != 1) {
+            EXPECT_EQ(at(4, i), TerisTileDefine(kTileIce, kStateOccupied)) << "row cell " << i;
+        }
+        if (i != 4) {
+            EXPECT_EQ(at(i, 1), TerisTileDefine(kTileIce, kStateOccupied)) << "column cell " << i;
+        }
     }
     EXPECT_EQ(soundsPlayed("bingpolie.mp3"), 16); // 15 cells, the crossing twice
 

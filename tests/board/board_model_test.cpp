@@ -136,7 +136,7 @@ TEST_F(BoardModel, FirstFitScansRowsUpwardThenColumns) {
     EXPECT_EQ(col, 5);
 }
 
-// The whole-board answer must agree with trying every origin by hand.
+// The whole-board answers must agree with trying every origin by hand.
 TEST_F(BoardModel, CanLayShapeAnywhereAgreesWithEveryOrigin) {
     std::srand(17);
     for (int round = 0; round < 300; ++round) {
@@ -145,10 +145,13 @@ TEST_F(BoardModel, CanLayShapeAnywhereAgreesWithEveryOrigin) {
         for (int type = 0; type < kShapeTypeCount; ++type) {
             for (int orient = 0; orient < 4; ++orient) {
                 TerisCells shape = shapeOf(type, orient);
-                bool any = false;
-                for (int r = 0; r < model->rows && !any; ++r)
-                    for (int c = 0; c < model->cols && !any; ++c) any = model->canLayShape(r, c, shape);
-                ASSERT_EQ(model->canLayShape(shape), any) << "round " << round << " type " << type;
+                std::vector<std::pair<int, int>> expected, found;
+                for (int r = 0; r < model->rows; ++r)
+                    for (int c = 0; c < model->cols; ++c)
+                        if (model->canLayShape(r, c, shape)) expected.emplace_back(r, c);
+                ASSERT_EQ(model->canLayShape(shape), !expected.empty()) << "round " << round << " type " << type;
+                ASSERT_EQ(model->fitOrigins(shape, found), int(expected.size()));
+                ASSERT_EQ(found, expected) << "round " << round << " type " << type;
             }
         }
     }
