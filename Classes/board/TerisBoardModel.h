@@ -30,10 +30,18 @@ public:
     static TerisBoardModel* boardModel();
     static void release();
 
-    // The rules that run 0.05 s after every layShape (bomb countdown, changing
-    // tiles) need the tile views, so the board view module installs them here.
-    // `board` is the node given to layShape; (row, col) is the placement's
-    // origin. The call is bound to the board node's lifetime (it is an action
+    // --- special tiles -----------------------------------------------------------
+    // The rules that act on their own (lightning beams, bomb countdown and
+    // blast, changing tiles, end-of-level sweeps) need the board view's tile
+    // views and the effects, so they live with the board view (Classes/play),
+    // not here. They work on the open state below (cells, the lightning pair
+    // lists, changed) and reach the board view through the node handed to
+    // layShape. The one rule the model itself must start is the
+    // after-placement pass: the board view module installs it here.
+    //
+    // The pass runs 0.05 s after every layShape (bomb countdown, changing
+    // tiles). `board` is the node given to layShape (the TerisBoard view);
+    // (row, col) is the placement's origin, whose own cell does not count down. The call is bound to the board node's lifetime (it is an action
     // on that node) and is skipped when the model has been released since.
     using AfterPlacementPass = std::function<void(TerisBoardModel& model, eng::Node* board, int row, int col)>;
     static void setAfterPlacementPass(AfterPlacementPass pass);

@@ -3,6 +3,9 @@
 
 #include "BoardTestSupport.h"
 
+#include <cmath>
+#include <regex>
+
 using test::cellsOf;
 using test::LogCatcher;
 using test::shapeOf;
@@ -193,9 +196,9 @@ TEST_F(BoardModel, OffBoardOriginsAreLoggedAndNothingOutsideIsTouched) {
 
     EXPECT_FALSE(model->canLayShape(8, 0, shapeOf(0, 0)));
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].find("Classes/TerisBoardModel"), std::string::npos) << log.errors[0];
-    EXPECT_NE(log.errors[0].find("canLayShape"), std::string::npos) << log.errors[0];
-    EXPECT_NE(log.errors[0].find(":"), std::string::npos);
+    // File, source line and operation, on one line.
+    EXPECT_TRUE(std::regex_search(log.errors[0], std::regex("^Classes/TerisBoardModel:[0-9]+: canLayShape")))
+        << log.errors[0];
 
     // The origin check logs but the per-cell tests still decide: (-1, 0) with
     // a cell one row up lands on (0, 0).
