@@ -24,7 +24,7 @@ TEST_F(LevelLoading, OnlyUnlockedLevelsBeforeTheLastEntryStart) {
     settings().setInt("levelBest", 100);
     struct Case { int n; bool starts; } cases[] = {{1, true}, {30, true}, {31, false}, {0, false}, {-3, false}};
     for (const auto& c : cases) {
-        gs().nowLevel = 0;
+        gs().nowLevel = 77;
         int before = soundsPlayed("anjian.mp3");
         start(c.n);
         EXPECT_EQ(gs().nowLevel == c.n, c.starts) << c.n;

@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/net/Http.h"
 #include "levels/levelLayer.h"
@@ -28,9 +29,11 @@ public:
             res.status = status_;
             res.set_content(reply_, "application/json");
         });
+        server_.set_keep_alive_max_count(1); // no idle connections to wait out on stop
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        for (int i = 0; i < 1000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FakeLevelServer() {
         server_.stop();
