@@ -8,6 +8,8 @@
 
 #include "engine/math/Geometry.h"
 
+#include <rapidjson/document.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -81,10 +83,24 @@ public:
     bool houseAdsEnabled = true;    // never changes
     bool adsEnabled = true;         // never changes
 
-    // --- loaders ----------------------------------------------------------------
-    // Level loading (levels module) adds here: loadBoardModel(value),
-    // loadChoiceModel(value), updateBossPos(); the saved layout adds
-    // saveLevelInfo(board, choice) and loadFromFile().
+    // --- loaders (GameStateLoading.cpp) ----------------------------------------
+    // Lays a parsed "levelInfo" array into the board model (anything else
+    // leaves the board alone); a boss level then stamps its bosses.
+    void loadBoardModel(const rapidjson::Value& value);
+    // Fills the tray slots from a parsed "levelChoice" array.
+    void loadChoiceModel(const rapidjson::Value& value);
+    // Reads the bosses of level nowLevel into bossCells and onto the board.
+    void updateBossPos();
+    // The current-level layout slot: settings "game_state_json" and "levelChoice".
+    void saveLevelInfo(const char* board, const char* choice);
+    void loadFromFile();
+
+    // --- level data updates -------------------------------------------------------
+    // True when the packaged level data is at least as new as the trusted
+    // version ("jsonVersion"), which is then raised to the packaged one.
+    bool checkResourceAndUserdef();
+    // Asks the level server for newer level data (one request at a time).
+    void getLevelJsonFromSever();
 
 private:
     GameState() = default;
