@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -173,7 +174,15 @@ void HttpClient::shutdown() {
 }
 
 HttpClient::HttpClient() : impl_(new Impl) {
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(g_curlInit, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // The worker posts into the main-thread queue; at exit it must be
+        // stopped before that queue (a function-local static) is destroyed.
+        // Touching the queue first makes it older than this handler, so the
+        // handler runs before the queue's destructor.
+        MainThreadQueue::instance();
+        std::atexit([] { HttpClient::shutdown(); });
+    });
     impl_->multi = curl_multi_init();
     ENG_ASSERT(impl_->multi, "curl_multi_init failed");
     impl_->worker = std::thread([impl = impl_] { impl->run(); });
