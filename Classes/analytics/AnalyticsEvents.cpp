@@ -21,42 +21,45 @@ void dataReport(const char* method, eng::JavaArgs args) {
 
 } // namespace
 
-void FirebaseLoggerStringEvent(AnalyticsStr event, AnalyticsStr name, AnalyticsStr value) {
+void FirebaseLoggerStringEvent(const std::string& event, const std::string& name,
+                               const std::string& value) {
     eng::callJavaVoid(game::kFireBaseLoggerUtilsClass, "loggerStringEvent",
                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
                       {event, name, value});
 }
 
-void FirebaseLoggerIntEvent(AnalyticsStr event, AnalyticsStr name, int value) {
+void FirebaseLoggerIntEvent(const std::string& event, const std::string& name, int value) {
     eng::callJavaVoid(game::kFireBaseLoggerUtilsClass, "loggerIntEvent",
                       "(Ljava/lang/String;Ljava/lang/String;I)V", {event, name, value});
 }
 
-void appsFlyerEvent(AnalyticsStr event) {
+void appsFlyerEvent(const std::string& event) {
     eng::callJavaVoid(game::kAppsFlyerUtilClass, "appsFlyerEvent", "(Ljava/lang/String;)V",
                       {event});
 }
 
-void appsFlyerEventWithInt(AnalyticsStr event, AnalyticsStr name, int value) {
+void appsFlyerEventWithInt(const std::string& event, const std::string& name, int value) {
     eng::callJavaVoid(game::kAppsFlyerUtilClass, "appsFlyerEventWithInt",
                       "(Ljava/lang/String;Ljava/lang/String;I)V", {event, name, value});
 }
 
-void sdk0CallEvent(AnalyticsStr a) { dataReport("DataReport0", {a}); }
+void sdk0CallEvent(const std::string& a) { dataReport("DataReport0", {a}); }
 
-void sdk1CallEvent(AnalyticsStr a, AnalyticsStr b, AnalyticsStr c) {
+void sdk1CallEvent(const std::string& a, const std::string& b, const std::string& c) {
     dataReport("DataReport1", {a, b, c});
 }
 
-void sdk2CallEvent(AnalyticsStr a, AnalyticsStr b, AnalyticsStr c, AnalyticsStr d, AnalyticsStr e) {
+void sdk2CallEvent(const std::string& a, const std::string& b, const std::string& c,
+                   const std::string& d, const std::string& e) {
     dataReport("DataReport2", {a, b, c, d, e});
 }
 
-void sdk8CallEvent(AnalyticsStr a1, AnalyticsStr a2, AnalyticsStr a3, AnalyticsStr a4,
-                   AnalyticsStr a5, AnalyticsStr a6, AnalyticsStr a7, AnalyticsStr a8,
-                   AnalyticsStr a9, AnalyticsStr a10, AnalyticsStr a11, AnalyticsStr a12,
-                   AnalyticsStr a13, AnalyticsStr a14, AnalyticsStr a15, AnalyticsStr a16,
-                   AnalyticsStr a17) {
+void sdk8CallEvent(const std::string& a1, const std::string& a2, const std::string& a3,
+                   const std::string& a4, const std::string& a5, const std::string& a6,
+                   const std::string& a7, const std::string& a8, const std::string& a9,
+                   const std::string& a10, const std::string& a11, const std::string& a12,
+                   const std::string& a13, const std::string& a14, const std::string& a15,
+                   const std::string& a16, const std::string& a17) {
     dataReport("DataReport8", {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14,
                                a15, a16, a17});
 }

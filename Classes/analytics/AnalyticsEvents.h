@@ -9,23 +9,24 @@
 
 #include <string>
 
-using AnalyticsStr = const std::string&;
-
 // FireBaseLoggerUtils.loggerStringEvent(event, name, value)
-void FirebaseLoggerStringEvent(AnalyticsStr event, AnalyticsStr name, AnalyticsStr value);
+void FirebaseLoggerStringEvent(const std::string& event, const std::string& name,
+                               const std::string& value);
 // FireBaseLoggerUtils.loggerIntEvent(event, name, value)
-void FirebaseLoggerIntEvent(AnalyticsStr event, AnalyticsStr name, int value);
+void FirebaseLoggerIntEvent(const std::string& event, const std::string& name, int value);
 // AppsFlyerUtil.appsFlyerEvent(event)
-void appsFlyerEvent(AnalyticsStr event);
+void appsFlyerEvent(const std::string& event);
 // AppsFlyerUtil.appsFlyerEventWithInt(event, name, value)
-void appsFlyerEventWithInt(AnalyticsStr event, AnalyticsStr name, int value);
+void appsFlyerEventWithInt(const std::string& event, const std::string& name, int value);
 
 // DataReportUtil.DataReport0 / 1 / 2 / 8.
-void sdk0CallEvent(AnalyticsStr a);
-void sdk1CallEvent(AnalyticsStr a, AnalyticsStr b, AnalyticsStr c);
-void sdk2CallEvent(AnalyticsStr a, AnalyticsStr b, AnalyticsStr c, AnalyticsStr d, AnalyticsStr e);
-void sdk8CallEvent(AnalyticsStr a1, AnalyticsStr a2, AnalyticsStr a3, AnalyticsStr a4,
-                   AnalyticsStr a5, AnalyticsStr a6, AnalyticsStr a7, AnalyticsStr a8,
-                   AnalyticsStr a9, AnalyticsStr a10, AnalyticsStr a11, AnalyticsStr a12,
-                   AnalyticsStr a13, AnalyticsStr a14, AnalyticsStr a15, AnalyticsStr a16,
-                   AnalyticsStr a17);
+void sdk0CallEvent(const std::string& a);
+void sdk1CallEvent(const std::string& a, const std::string& b, const std::string& c);
+void sdk2CallEvent(const std::string& a, const std::string& b, const std::string& c,
+                   const std::string& d, const std::string& e);
+void sdk8CallEvent(const std::string& a1, const std::string& a2, const std::string& a3,
+                   const std::string& a4, const std::string& a5, const std::string& a6,
+                   const std::string& a7, const std::string& a8, const std::string& a9,
+                   const std::string& a10, const std::string& a11, const std::string& a12,
+                   const std::string& a13, const std::string& a14, const std::string& a15,
+                   const std::string& a16, const std::string& a17);
