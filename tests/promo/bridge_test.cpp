@@ -28,8 +28,8 @@ TEST_F(PlatformBridge, EveryDeviceServiceReachesItsHostMethod) {
         {"openShare", [] { openShare("Play with me ✓"); }, game::kAppActivityClass, "openShare",
          kOneString, {"Play with me ✓"}},
         {"vibrate", [] { vibrate(); }, game::kAppActivityClass, "vibrate", "()V", {}},
-        {"jumpGp", [] { jumpGp("market://details?id=x"); }, game::kAppActivityClass, "jumpGp",
-         kOneString, {"market://details?id=x"}},
+        {"jumpGp", [] { jumpGp("store://games/x"); }, game::kAppActivityClass, "jumpGp",
+         kOneString, {"store://games/x"}},
         {"jumpGp(null)", [] { jumpGp(nullptr); }, game::kAppActivityClass, "jumpGp", kOneString,
          {""}},
         {"getUdid", [] { getUdid(); }, game::kLocalInfoUtilClass, "getRandomUdidAndPackName",
@@ -92,10 +92,10 @@ TEST_F(PlatformBridge, MissingHostMethodsDoNothing) {
 
 TEST_F(PlatformBridge, HostAnswersAreStoredInTheCatalogue) {
     udidCallBack("dev-1");
-    GgIdCallBack("gaid-1");
+    GgIdCallBack("adid-1");
     placeInfoCallBack("de", "AT", "user-7", "org.example.app");
     EXPECT_EQ(inter()->deviceId, "dev-1");
-    EXPECT_EQ(inter()->advertisingId, "gaid-1");
+    EXPECT_EQ(inter()->advertisingId, "adid-1");
     EXPECT_EQ(inter()->language, "de");
     EXPECT_EQ(inter()->country, "AT");
     EXPECT_EQ(inter()->userId, "user-7");

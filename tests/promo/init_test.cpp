@@ -44,14 +44,14 @@ TEST_F(CatalogueRequest, CarriesWhatTheHostAnsweredInTheMeantime) {
 
     // The host answers before the request goes out.
     placeInfoCallBack("en", "US", "user-1", "org.example.game");
-    GgIdCallBack("gaid-1");
+    GgIdCallBack("adid-1");
     director()->advance(0.9);
     EXPECT_EQ(methods().size(), 2u);
     director()->advance(0.1);
     ASSERT_EQ(methods(), (Strings{"getGgId", "getlocalInfo", "getFromhttp"}));
     // The life time is taken when the catalogue is initialised.
     EXPECT_EQ(test::strings(host.received[2].args),
-              (Strings{"vuInter", "(720.000000,1280.000000)", "US", "en", "gaid-1", "user-1",
+              (Strings{"vuInter", "(720.000000,1280.000000)", "US", "en", "adid-1", "user-1",
                        "500", "0"}));
     EXPECT_EQ(inter()->screenSize, "(720.000000,1280.000000)");
 

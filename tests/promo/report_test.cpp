@@ -49,7 +49,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 TEST_F(HouseAdReport, ShowReportCarriesEveryFieldInOrder) {
     eng::Settings::instance().setString("firstUp", std::to_string(kNow - 3600));
     placeInfoCallBack("en", "GB", "user-1", "org.example.game");
-    GgIdCallBack("gaid-1");
+    GgIdCallBack("adid-1");
     inter()->currentAdId = 42;
     inter()->placeName = "VuBackEnter";
 
@@ -61,7 +61,7 @@ TEST_F(HouseAdReport, ShowReportCarriesEveryFieldInOrder) {
     // No device id yet: "sign" is sent empty.
     EXPECT_EQ(got[0], (Fields{{"country", "GB"},
                               {"lang", "en"},
-                              {"google_id", "gaid-1"},
+                              {"google_id", "adid-1"},
                               {"user_id", "user-1"},
                               {"ad_id", "42"},
                               {"ad_palace_id", "VuBackEnter"},
