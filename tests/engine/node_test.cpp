@@ -239,6 +239,7 @@ TEST_F(Nodes, EnterAndExitRecurse) {
 
 TEST_F(Nodes, CleanupStopsTheWholeSubtree) {
     Node* p = addNode();
+    RefPtr<Node> keep(p); // alive after removal: cleanup, not destruction, stops the work
     Node* c = addNode(p);
     int calls = 0;
     c->schedule([&](float) { ++calls; }, 0, "tick");
