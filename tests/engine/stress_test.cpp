@@ -91,11 +91,12 @@ TEST_P(Stress, NodesThatRemoveStopAndSpawnEachOtherMidFrame) {
     EXPECT_GT(chaosCalls, 500); // the storm did happen
     // Nothing runs for a node outside the running scene.
     size_t actionsOfLive = 0;
-    for (auto& w : all)
-        if (Node* n = w.get()) {
-            if (!n->isRunning()) EXPECT_EQ(n->getParent(), nullptr) << "a live node off-scene is detached";
-            actionsOfLive += n->getNumberOfRunningActions();
-        }
+    for (auto& w : all) {
+        Node* n = w.get();
+        if (!n) continue;
+        EXPECT_TRUE(n->isRunning()) << "after the frame's drain only nodes in the scene are alive";
+        actionsOfLive += n->getNumberOfRunningActions();
+    }
     EXPECT_EQ(director->getActionManager()->totalActions(), actionsOfLive);
     scene->removeAllChildren();
     frame();
