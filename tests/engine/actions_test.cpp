@@ -419,3 +419,23 @@ TEST_F(EasedComposites, EasedSpawnAndRepeat) {
 }
 
 } // namespace
+
+namespace {
+
+class ActionStart : public EngineTest {};
+
+TEST_F(ActionStart, RunFromACallbackStepsInThatFramesActionTick) {
+    Node* n = addNode();
+    std::vector<int> got;
+    n->scheduleOnce(
+        [&](float) {
+            got.push_back(now());
+            n->runAction(CallFunc::create([&] { got.push_back(now()); }));
+            n->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([&] { got.push_back(now()); })}));
+        },
+        0.05f, "later");
+    frames(10);
+    EXPECT_EQ(got, (std::vector<int>{3, 3, 5}));
+}
+
+} // namespace
