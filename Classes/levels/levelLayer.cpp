@@ -10,6 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <vector>
+
 namespace {
 levelLayer::PlaySceneFactory& playFactory() {
     static levelLayer::PlaySceneFactory f;
@@ -67,9 +69,54 @@ void levelLayer::resetAttempt() {
 }
 
 std::string levelLayer::JsonToString(const rapidjson::Value& value) {
+    // The values come from outside data. Value::Accept recurses once per
+    // nesting level, so a deep enough document would exhaust the stack; the
+    // same events are written here with a stack of our own.
+    using rapidjson::Value;
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-    value.Accept(w);
+    struct Open {
+        const Value* v;
+        rapidjson::SizeType next;
+    };
+    std::vector<Open> open;
+    auto write = [&w, &open](const Value& v) {
+        switch (v.GetType()) {
+        case rapidjson::kNullType: w.Null(); break;
+        case rapidjson::kFalseType: w.Bool(false); break;
+        case rapidjson::kTrueType: w.Bool(true); break;
+        case rapidjson::kStringType: w.String(v.GetString(), v.GetStringLength()); break;
+        case rapidjson::kNumberType:
+            if (v.IsDouble()) w.Double(v.GetDouble());
+            else if (v.IsInt()) w.Int(v.GetInt());
+            else if (v.IsUint()) w.Uint(v.GetUint());
+            else if (v.IsInt64()) w.Int64(v.GetInt64());
+            else w.Uint64(v.GetUint64());
+            break;
+        case rapidjson::kArrayType: w.StartArray(); open.push_back({&v, 0}); break;
+        case rapidjson::kObjectType: w.StartObject(); open.push_back({&v, 0}); break;
+        }
+    };
+    write(value);
+    while (!open.empty()) {
+        const Value& v = *open.back().v;
+        const rapidjson::SizeType i = open.back().next++;
+        if (v.IsArray()) {
+            if (i == v.Size()) {
+                w.EndArray(v.Size());
+                open.pop_back();
+            } else {
+                write(v[i]);
+            }
+        } else if (i == v.MemberCount()) {
+            w.EndObject(v.MemberCount());
+            open.pop_back();
+        } else {
+            const auto m = v.MemberBegin() + i;
+            w.Key(m->name.GetString(), m->name.GetStringLength());
+            write(m->value);
+        }
+    }
     return std::string(buf.GetString(), buf.GetSize());
 }
 

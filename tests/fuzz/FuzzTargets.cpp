@@ -1,0 +1,542 @@
+#include "FuzzTargets.h"
+
+#include "FuzzWorld.h"
+
+#include "app/PlatformBridge.h"
+#include "board/TerisBoardModel.h"
+#include "board/TerisChoiceModel.h"
+#include "engine/base/BuildConfig.h"
+#include "engine/base/Files.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Object.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/base/Settings.h"
+#include "engine/net/Http.h"
+#include "engine/net/Zip.h"
+#include "levels/GameState.h"
+#include "levels/LevelData.h"
+#include "levels/levelLayer.h"
+#include "promo/CreativeFiles.h"
+#include "promo/InterInstance.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace fuzz {
+
+namespace detail {
+
+FailureHandler& handler() {
+    static FailureHandler h;
+    return h;
+}
+
+void fail(const std::string& what) {
+    if (handler()) {
+        handler()(what);
+        return;
+    }
+    std::fprintf(stderr, "fuzz: broken promise: %s\n", what.c_str());
+    std::abort();
+}
+
+} // namespace detail
+
+World& world() {
+    static World w;
+    return w;
+}
+
+FailureHandler setFailureHandler(FailureHandler h) {
+    FailureHandler old = std::move(detail::handler());
+    detail::handler() = std::move(h);
+    return old;
+}
+
+namespace {
+
+using detail::fail;
+
+// ---------------------------------------------------------------------------
+// Level state: the board and tray after a load, used as play uses them.
+
+void resetLevelSingletons() {
+    GameState::release();
+    TerisBoardModel::release();
+    TerisChoiceModel::release();
+    LevelData::clearCache();
+}
+
+// The board always holds rows x cols cells of the size level loading chose,
+// and every preview or placement stays on it.
+void checkBoard(const char* where) {
+    TerisBoardModel* board = TerisBoardModel::boardModel();
+    GameState* gs = GameState::instance();
+    FUZZ_EXPECT(gs->boardSize == 8 || gs->boardSize == 9 || gs->boardSize == 10, where);
+    FUZZ_EXPECT(board->rows >= 0 && board->rows <= TerisBoardModel::kMaxBoardSize, where);
+    FUZZ_EXPECT(board->rows == board->cols, where);
+    FUZZ_EXPECT(board->cells.size() == static_cast<size_t>(board->rows) * static_cast<size_t>(board->cols), where);
+}
+
+// What play does with a loaded level: tests every tray piece everywhere,
+// previews and lays the first that fits, clears full lines, reads each cell.
+void playLoadedLevel(const char* where) {
+    TerisBoardModel* board = TerisBoardModel::boardModel();
+    TerisChoiceModel* tray = TerisChoiceModel::choiceModel();
+    board->getDim();
+    checkBoard(where);
+    for (int k = 0; k < tray->choiceCnt(); ++k) {
+        TerisShapeDefine* piece = tray->choiceAt(k);
+        if (!piece) continue;
+        std::vector<std::pair<int, int>> origins;
+        board->fitOrigins(piece->cells, origins);
+        // The origin itself may lie off the board; every cell of the piece may not.
+        for (const auto& o : origins)
+            for (const eng::Vec2& p : piece->cells)
+                FUZZ_EXPECT(board->onBoard(o.first + static_cast<int>(p.y), o.second + static_cast<int>(p.x)), where);
+        board->setLayTip(0, 0, piece->tileDef, piece->cells);
+        for (int r = 0; r < board->rows; ++r)
+            for (int c = 0; c < board->cols; ++c) (void)board->tileDef(r, c);
+        board->clearLayTip();
+        int row = 0, col = 0;
+        if (board->firstFit(piece->cells, row, col)) {
+            board->layShape(nullptr, row, col, piece->tileDef, piece->cells, {}, 0);
+            std::vector<int> rows, cols;
+            int bossHits = 0;
+            if (board->getFullRowAndColumns(rows, cols, bossHits)) board->removeTiles(rows, cols);
+        }
+    }
+    (void)board->checkHasFour();
+    checkBoard(where);
+}
+
+// Starts level n the way the level map does (reset, then jump).
+void startLevel(int n) {
+    if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(n);
+    eng::AutoreleasePool::instance().drain();
+}
+
+// A small valid level file: one plain level, one with tasks, rates, a preset
+// tray and a 9 x 9 board, one boss level on 10 x 10, and a last one.
+std::string fixtureLevelFile(int version) {
+    return "{\"Version\":" + std::to_string(version) + ",\"levelData\":["
+           "{\"levelName\":\"1\",\"missionType\":\"1\",\"missionScore\":\"100\","
+           "\"levelInfo\":[{\"pos\":{\"X\":1,\"Y\":0},\"color\":1},{\"pos\":{\"X\":2,\"Y\":0},\"color\":4}]},"
+           "{\"levelName\":\"2\",\"missionType\":\"2\",\"missionScore\":\"500\",\"specialShape\":2,"
+           "\"missionTask\":[{\"missionTaskType\":\"4\",\"missionTaskNum\":\"6\"},{\"missionTaskType\":\"18\",\"missionTaskNum\":\"2\"}],"
+           "\"baseRate\":{\"TC_STAR1\":5,\"TC_ICE2\":60},"
+           "\"levelInfo\":[{\"pos\":{\"X\":0,\"Y\":0},\"color\":2},{\"pos\":{\"X\":8,\"Y\":8},\"color\":25}],"
+           "\"levelChoice\":[{\"color\":1,\"state\":1,\"points\":[{\"x\":0,\"y\":0},{\"x\":1,\"y\":0}]},"
+           "{\"color\":46,\"state\":1,\"points\":[{\"x\":0,\"y\":0}]}]},"
+           "{\"levelName\":\"3\",\"missionType\":\"5\",\"missionScore\":\"0\",\"specialShape\":3,\"bossHp\":\"30\","
+           "\"bossType\":[{\"missionBossType\":41,\"missionBossPos\":{\"X\":5,\"Y\":4}},"
+           "{\"missionBossType\":49,\"missionBossPos\":{\"X\":9,\"Y\":9}}],"
+           "\"levelInfo\":[{\"pos\":{\"X\":3,\"Y\":3},\"color\":10}]},"
+           "{\"levelName\":\"4\",\"missionType\":\"1\",\"missionScore\":\"10\",\"levelInfo\":[]}"
+           "]}";
+}
+
+// ---------------------------------------------------------------------------
+// levelData: the packaged "levelData.json", every level started.
+
+void levelDataDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    w.resetSettings();
+    resetLevelSingletons();
+    w.writeResource("levelData.json", std::string(reinterpret_cast<const char*>(data), size));
+    eng::Settings::instance().setInt("levelBest", 1 << 30);
+
+    levelLayer::resetAttempt();
+    const int count = GameState::instance()->levelCount;
+    FUZZ_EXPECT(count >= 0, "levelData: level count");
+    // The first levels, one in the middle and the last that may be started.
+    std::vector<int> levels = {1, 2, 3, count / 2, count - 1, count, 0, -1};
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    for (int n : levels) {
+        startLevel(n);
+        playLoadedLevel("levelData: after starting a level");
+        const GameState* gs = GameState::instance();
+        FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
+    }
+    resetLevelSingletons();
+}
+
+// Nesting far deeper than any recursive reader or writer survives.
+std::string deepArray(size_t depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+
+std::vector<std::string> levelDataSeeds() {
+    // A level whose board and tray are nested 100000 deep (once crashed the
+    // level start, which copies them into the settings as text).
+    const std::string deep = "{\"Version\":1,\"levelData\":[{\"missionType\":\"1\",\"levelInfo\":" + deepArray(100000) +
+                             ",\"levelChoice\":" + deepArray(100000) + "},{\"levelInfo\":[]}]}";
+    return {fixtureLevelFile(3), deep};
+}
+
+// ---------------------------------------------------------------------------
+// savedLayout: the current-level slot in the settings ("game_state_json",
+// "levelChoice") read back by GameState::loadFromFile.
+//
+// Input: one byte of flags (board size, boss level), then the board text,
+// a NUL, the tray text.
+
+void savedLayoutDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    w.resetSettings();
+    resetLevelSingletons();
+    w.writeResource("levelData.json", fixtureLevelFile(3));
+    if (size == 0) return;
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const size_t nul = rest.find('\0');
+    const std::string boardText = rest.substr(0, nul);
+    const std::string trayText = nul == std::string::npos ? std::string() : rest.substr(nul + 1);
+
+    GameState* gs = GameState::instance();
+    gs->boardSize = 8 + data[0] % 3;
+    gs->missionType = (data[0] & 0x10) ? 5 : 1;
+    gs->nowLevel = (data[0] >> 5) % 5; // 0..4: outside and inside the file
+    TerisBoardModel::boardModel()->resetBoard();
+    gs->saveLevelInfo(boardText.c_str(), trayText.c_str());
+    gs->loadFromFile();
+    FUZZ_EXPECT(TerisBoardModel::boardModel()->rows == gs->boardSize, "savedLayout: board size");
+    playLoadedLevel("savedLayout: after loadFromFile");
+    resetLevelSingletons();
+}
+
+std::vector<std::string> savedLayoutSeeds() {
+    const std::string board = "[{\"pos\":{\"X\":1,\"Y\":0},\"color\":1},{\"pos\":{\"X\":7,\"Y\":7},\"color\":25},"
+                              "{\"pos\":{\"X\":0,\"Y\":1},\"color\":4}]";
+    const std::string tray = "[{\"color\":1,\"state\":1,\"points\":[{\"x\":0,\"y\":0},{\"x\":0,\"y\":1}]},"
+                             "{\"color\":5,\"state\":0,\"points\":[]},{\"color\":46,\"state\":1,\"points\":[{\"x\":2,\"y\":2}]}]";
+    return {std::string("\x00", 1) + board + std::string(1, '\0') + tray,
+            std::string("\x71", 1) + board + std::string(1, '\0') + tray, // boss level 3 on 10 x 10
+            std::string("\x01", 1) + board};
+}
+
+// ---------------------------------------------------------------------------
+// levelReply: a reply of the level server, then a level started from the
+// data the game now chooses.
+
+void levelReplyDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    w.resetSettings();
+    resetLevelSingletons();
+    eng::Files::removeFile(LevelData::downloadedPath());
+    w.writeResource("levelData.json", fixtureLevelFile(5));
+    eng::Settings& s = eng::Settings::instance();
+    // The trusted version is above the packaged one, so the game asks.
+    s.setInt("jsonVersion", 6);
+    s.setInt("levelBest", 1 << 30);
+
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    LevelServer& server = w.levelServer();
+    server.answer(200, body);
+    w.withLevelServerUrl([&] {
+        GameState* gs = GameState::instance();
+        gs->getLevelJsonFromSever();
+        FUZZ_EXPECT(!gs->levelRequestIdle, "levelReply: no request went out");
+        if (!w.pumpUntil([] { return GameState::instance()->levelRequestIdle; }))
+            fail("levelReply: no answer within the time-out");
+    });
+
+    // Whatever came back, the game still has levels to start.
+    LevelData::Doc chosen = LevelData::choose();
+    FUZZ_EXPECT(LevelData::levels(chosen) != nullptr, "levelReply: no level data left");
+    const std::string downloaded = LevelData::downloadedPath();
+    if (eng::Files::isFile(downloaded)) {
+        bool ok = false;
+        std::string stored = eng::Files::instance().readText(downloaded, &ok);
+        FUZZ_EXPECT(ok && LevelData::levels(LevelData::parse(stored)) != nullptr,
+                    "levelReply: the stored copy is not level data");
+    }
+    for (int n : {1, 2}) {
+        startLevel(n);
+        playLoadedLevel("levelReply: after starting a level");
+    }
+    resetLevelSingletons();
+}
+
+std::vector<std::string> levelReplySeeds() {
+    // A reply nested 100000 deep beside its levels (once crashed the copy
+    // written to the writable folder).
+    const std::string deep = "{\"Version\":9,\"x\":" + deepArray(100000) + ",\"levelData\":[{\"levelInfo\":" +
+                             deepArray(50000) + "},{}]}";
+    return {fixtureLevelFile(7), fixtureLevelFile(2), "{\"Version\":9}", "{\"Version\":8,\"levelData\":[]}", deep};
+}
+
+// ---------------------------------------------------------------------------
+// buildConfig: "buildconfig.txt" in the writable directory.
+
+void buildConfigDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    const char* const names[] = {"GAME_LEVEL_SERVER_URL", "GAME_SWITCH_BASE_URL", "GAME_REPORT_URL",
+                                 "GAME_CRASH_APP_ID"};
+    for (const char* n : names) ::unsetenv(n);
+    w.writeWritable("buildconfig.txt", std::string(reinterpret_cast<const char*>(data), size));
+    for (const char* n : names) {
+        const std::string v = eng::buildSetting(n);
+        FUZZ_EXPECT(!v.empty(), "buildConfig: empty setting");
+        FUZZ_EXPECT(v.find('\n') == std::string::npos, "buildConfig: value spans lines");
+        FUZZ_EXPECT(v.front() != ' ' && v.front() != '\t', "buildConfig: value not trimmed");
+        if (std::string(n) != "GAME_CRASH_APP_ID") FUZZ_EXPECT(v.back() == '/', "buildConfig: base URL without '/'");
+    }
+    eng::Files::removeFile(w.writable + "buildconfig.txt");
+}
+
+std::vector<std::string> buildConfigSeeds() {
+    return {"# QA build\nGAME_LEVEL_SERVER_URL = https://qa.example.test/levels/\r\n\n"
+            "GAME_REPORT_URL=https://qa.example.test/report\nGAME_CRASH_APP_ID=qa-app\n"
+            "SOMETHING_ELSE=http://ignored/\nnot a setting line\n",
+            "GAME_SWITCH_BASE_URL=http://127.0.0.1:9000\nGAME_SWITCH_BASE_URL=\n"};
+}
+
+// ---------------------------------------------------------------------------
+// zip: an archive unpacked with eng::unzipToDirectory. Nothing may land
+// outside the target, no link is ever made, and a refused archive leaves
+// the target as it was.
+
+// Every path under dir, relative; links are reported as found.
+void walk(const std::string& dir, std::vector<std::string>& out, bool& sawLink) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink(ec)) sawLink = true;
+        out.push_back(std::filesystem::relative(it->path(), dir, ec).string());
+    }
+}
+
+void zipDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    const std::string box = w.freshScratch();
+    const std::string archive = box + "a.zip";
+    const std::string target = box + "target/";
+    eng::Files::createDirectories(target);
+    eng::Files::writeFile(target + "keep.txt", "kept");
+    eng::Files::writeFile(archive, std::string(reinterpret_cast<const char*>(data), size));
+
+    eng::UnzipLimits limits;
+    limits.maxTotalBytes = 4u << 20;
+    limits.maxEntries = 256;
+    const eng::UnzipResult r = eng::unzipToDirectory(archive, target, limits);
+
+    std::vector<std::string> outside, inside;
+    bool link = false;
+    walk(box, outside, link);
+    for (const std::string& p : outside)
+        FUZZ_EXPECT(p == "a.zip" || p == "target" || p.rfind("target/", 0) == 0, "zip: a file landed outside the target");
+    FUZZ_EXPECT(!link, "zip: a link was made");
+    walk(target, inside, link);
+    bool ok = false;
+    FUZZ_EXPECT(eng::Files::instance().readText(target + "keep.txt", &ok) == "kept" || r.ok,
+                "zip: a refused archive changed the target");
+    if (!r.ok) {
+        FUZZ_EXPECT(inside.size() == 1, "zip: a refused archive left files behind");
+    } else {
+        FUZZ_EXPECT(r.bytes <= limits.maxTotalBytes && r.files <= limits.maxEntries, "zip: over the limits");
+    }
+    eng::Files::removeDirectory(box);
+}
+
+std::vector<std::string> zipSeeds() {
+    return {makeZip({{"VuInterAd_a.ccbi", "{\"inter\":\"a\"}"}, {"dir/", ""}, {"dir/vu_a.png", "\x89PNG\r\n\x1a\n"}}),
+            makeZip({{"a.txt", std::string(3000, 'a')}}, true), makeZip({})};
+}
+
+// ---------------------------------------------------------------------------
+// houseAdCreative: a downloaded creative archive unpacked into the writable
+// directory, which holds the game's own files; none of them may change.
+
+void houseAdCreativeDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    const std::string box = w.freshScratch();
+    const char* const own[] = {"levelData.json", "buildconfig.txt", "settings.db"};
+    for (const char* f : own) eng::Files::writeFile(box + f, std::string("own ") + f);
+    const std::string archive = box + "0.zip";
+    eng::Files::writeFile(archive, std::string(reinterpret_cast<const char*>(data), size));
+    std::string error;
+    promo::unpackCreativeArchive(archive, box, 0, &error);
+    for (const char* f : own) {
+        bool ok = false;
+        FUZZ_EXPECT(eng::Files::instance().readText(box + f, &ok) == std::string("own ") + f,
+                    "houseAdCreative: a game file was replaced");
+    }
+    std::vector<std::string> all;
+    bool link = false;
+    walk(box, all, link);
+    FUZZ_EXPECT(!link, "houseAdCreative: a link was made");
+    for (const std::string& p : all) FUZZ_EXPECT(p.rfind(".vuUnpack", 0) != 0, "houseAdCreative: staging left behind");
+    eng::Files::removeDirectory(box);
+}
+
+std::vector<std::string> houseAdCreativeSeeds() {
+    return {makeZip({{"VuInterAd_a.ccbi", "{\"inter\":\"a\"}"}, {"VuIconAd_a.ccbi", "{\"icon\":\"a\"}"},
+                     {"vu_a.png", "\x89PNG\r\n\x1a\n"}}),
+            makeZip({{"levelData.json", "{}"}}), makeZip({{"sub/", ""}, {"sub/x", "x"}})};
+}
+
+// ---------------------------------------------------------------------------
+// houseAdCatalogue: the host's catalogue delivery (nativebackToc) and the
+// identifiers it reports, then a report body and the house-ad rotation.
+//
+// Input: lines. The first holds the three integers; then blocks, each
+// starting with a line "#<list> <count>" (list u, k, n or i; a negative
+// count, or "#<list> null" for a null array), followed by its entries, one a
+// line ("\x01" for a null entry); lines "#host <a>|<b>|<c>|<d>|<udid>|<gid>"
+// give the host's identifiers. Creative URLs are replaced by addresses no
+// transfer is started for, so nothing leaves the process.
+
+struct CatalogueList {
+    bool null = false;
+    int count = 0;
+    std::vector<std::string> entries;
+    std::vector<const char*> ptrs;
+    std::vector<bool> nullEntry;
+};
+
+std::vector<std::string> splitLines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t e = s.find('\n', pos);
+        if (e == std::string::npos) e = s.size();
+        out.push_back(s.substr(pos, e - pos));
+        pos = e + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> splitOn(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    for (;;) {
+        size_t e = s.find(sep, pos);
+        out.push_back(s.substr(pos, e == std::string::npos ? std::string::npos : e - pos));
+        if (e == std::string::npos) break;
+        pos = e + 1;
+    }
+    return out;
+}
+
+void houseAdCatalogueDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    w.resetSettings();
+    InterInstance::clearInstance();
+    GameState::release();
+    eng::MainThreadQueue::instance().clear();
+
+    const std::vector<std::string> lines =
+        splitLines(std::string(reinterpret_cast<const char*>(data), size));
+    int ints[3] = {300, 50, 10};
+    {
+        std::vector<std::string> f = splitOn(lines.empty() ? "" : lines[0], ' ');
+        for (size_t i = 0; i < 3 && i < f.size(); ++i) ints[i] = std::atoi(f[i].c_str());
+    }
+    CatalogueList lists[4]; // u k n i
+    CatalogueList* cur = nullptr;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        const std::string& line = lines[li];
+        if (line.rfind("#host ", 0) == 0) {
+            std::vector<std::string> f = splitOn(line.substr(6), '|');
+            f.resize(6);
+            placeInfoCallBack(f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str());
+            udidCallBack(f[4].c_str());
+            GgIdCallBack(f[5].c_str());
+            placeInfoCallBack(nullptr, nullptr, nullptr, nullptr);
+            placeInfoCallBack(f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str());
+            continue;
+        }
+        if (line.size() >= 2 && line[0] == '#') {
+            const char* names = "ukni";
+            const char* p = std::strchr(names, line[1]);
+            if (p && line[1] != '\0') {
+                cur = &lists[p - names];
+                const std::string arg = line.size() > 3 ? line.substr(3) : "";
+                cur->null = arg == "null";
+                cur->count = arg.empty() ? -1 : std::atoi(arg.c_str());
+                continue;
+            }
+        }
+        if (cur && cur->entries.size() < 64) {
+            const bool isNull = line == "\x01";
+            std::string v = line;
+            if (cur == &lists[0]) v = "nofetch:" + v; // refused at once by the HTTP client
+            cur->entries.push_back(v);
+            cur->nullEntry.push_back(isNull);
+        }
+    }
+    for (CatalogueList& l : lists) {
+        for (size_t i = 0; i < l.entries.size(); ++i)
+            l.ptrs.push_back(l.nullEntry[i] ? nullptr : l.entries[i].c_str());
+        // A count above the entries would read past the host's array: the
+        // host always passes its array's length, so clamp here.
+        if (l.count > static_cast<int>(l.ptrs.size()) || l.count == -1) l.count = static_cast<int>(l.ptrs.size());
+    }
+    auto arr = [](CatalogueList& l) -> const char* const* { return l.null ? nullptr : l.ptrs.data(); };
+
+    InterInstance* inter = InterInstance::getInstance();
+    // Delivered twice: lists append, the first protect count sticks.
+    for (int round = 0; round < 2; ++round) {
+        nativebackToc(arr(lists[0]), lists[0].count, arr(lists[1]), lists[1].count, arr(lists[2]),
+                      lists[2].count, arr(lists[3]), lists[3].count, ints[0], ints[1], ints[2]);
+        w.pumpUntil([inter] { return inter->pendingRequests() == 0; });
+        eng::MainThreadQueue::instance().drain();
+    }
+    FUZZ_EXPECT(inter->adIds.size() <= inter->creativeNames.size(), "houseAdCatalogue: more ad ids than names");
+    FUZZ_EXPECT(inter->pendingRequests() == 0, "houseAdCatalogue: requests left in flight");
+    FUZZ_EXPECT(inter->readyList.empty(), "houseAdCatalogue: a creative became ready without an archive");
+    FUZZ_EXPECT(eng::Settings::instance().getInt("newInterProtectNum", -12345) == ints[2],
+                "houseAdCatalogue: protect count of the first delivery");
+    for (const std::string& n : inter->creativeNames) {
+        if (n.find('/') != std::string::npos || n == "..")
+            FUZZ_EXPECT(!inter->isWritableExist(n), "houseAdCatalogue: a name reached outside the writable folder");
+        else
+            (void)inter->isWritableExist(n);
+    }
+    // Every host text is form-encoded: the report keeps its eleven fields.
+    const std::string body = inter->reportBody("show");
+    FUZZ_EXPECT(std::count(body.begin(), body.end(), '&') == 10 && std::count(body.begin(), body.end(), '=') == 11,
+                "houseAdCatalogue: host text added report fields");
+    int counter = 0;
+    for (int i = 0; i < 3; ++i) inter->showInRotation("VuBackEnter", counter);
+    FUZZ_EXPECT(counter == 0, "houseAdCatalogue: rotation past the ready list");
+    InterInstance::clearInstance();
+    GameState::release();
+    eng::JavaBridge::registry()->calls.clear();
+}
+
+std::vector<std::string> houseAdCatalogueSeeds() {
+    return {"300 50 10\n#u 2\nhttp://127.0.0.1:1/vu/a.zip\nhttp://127.0.0.1:1/vu/b.zip\n#k 2\nabc\ndef\n"
+            "#n 2\na\nb\n#i 2\n101\n102\n#host en|US|u1|com.example.game|udid-1|gid-1",
+            "0 0 0\n#u 1\nx\n#k null\n#n 3\na\n../b\nc/d\n#i -1\n",
+            "600 100 3\n#u 3\n\x01\ny\nz\n#k 3\n1\n2\n3\n#n 1\n.\n#i 5\n1\n2\n3\n4\n5\n#host a&b=c|%|\x01||x=y&z|"};
+}
+
+} // namespace
+
+const std::vector<Target>& targets() {
+    static const std::vector<Target> all = {
+        {"levelData", levelDataDriver, levelDataSeeds, true, 1500},
+        {"savedLayout", savedLayoutDriver, savedLayoutSeeds, false, 3000},
+        {"levelReply", levelReplyDriver, levelReplySeeds, true, 1000},
+        {"buildConfig", buildConfigDriver, buildConfigSeeds, false, 3000},
+        {"zip", zipDriver, zipSeeds, false, 3000},
+        {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000},
+        {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
+    };
+    return all;
+}
+
+const Target* findTarget(const std::string& name) {
+    for (const Target& t : targets())
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+} // namespace fuzz

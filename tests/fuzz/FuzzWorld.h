@@ -1,0 +1,202 @@
+#pragma once
+// The process-wide sandbox of the fuzz drivers (FuzzTargets.cpp and the
+// drivers added beside it): resource and writable folders under a temporary
+// directory (in memory when /dev/shm exists, so the atomic writes' flushes
+// cost nothing), a fresh settings store per input, a quiet log, a level
+// server on 127.0.0.1 and helpers to build inputs.
+
+#include "FuzzTargets.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Settings.h"
+#include "engine/net/Http.h"
+
+#include <httplib.h>
+#include <zip.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fuzz {
+
+namespace detail {
+void fail(const std::string& what);
+}
+
+// Reports a broken promise and goes on (the handler decides whether to stop).
+#define FUZZ_EXPECT(cond, what)                                                \
+    do {                                                                       \
+        if (!(cond)) ::fuzz::detail::fail(std::string(what) + " (" #cond ")"); \
+    } while (0)
+
+// Answers every POST and GET with what was set last.
+class LevelServer {
+public:
+    LevelServer() {
+        auto handle = [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            res.status = status_;
+            // A type the server never compresses: compressing every reply
+            // would cost more than everything else the driver does.
+            res.set_content(body_, "application/octet-stream");
+        };
+        server_.Post(".*", handle);
+        server_.Get(".*", handle);
+        // Headers and body go out in separate writes; without this each
+        // reply waits for the client's delayed acknowledgement.
+        server_.set_tcp_nodelay(true);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LevelServer() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    void answer(int status, std::string body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        status_ = status;
+        body_ = std::move(body);
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    int status_ = 200;
+    std::string body_;
+};
+
+struct World {
+    std::string root, res, writable;
+
+    World() {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(base) + "/game-fuzz-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        root = ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string("/tmp/game-fuzz-") + std::to_string(::getpid());
+        res = root + "/res/";
+        writable = root + "/writable/";
+        eng::Files::createDirectories(res);
+        eng::Files& f = eng::Files::instance();
+        f.setWritablePath(writable);
+        f.setSearchPaths({res, writable});
+        eng::Settings::release();
+        eng::Audio::setBackend(nullptr);
+        // Broken inputs log a line each; thousands of them would only slow the run.
+        eng::setLogSink([](eng::LogLevel, const std::string&) {});
+    }
+    ~World() {
+        eng::HttpClient::shutdown();
+        server_.reset();
+        eng::Settings::release();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // A store without any key, and no sound or host call recorded.
+    void resetSettings() {
+        eng::Settings::instance().clear();
+        if (eng::SilentAudioBackend* s = eng::Audio::silent()) s->calls.clear();
+    }
+    void writeResource(const std::string& name, const std::string& data) { eng::Files::writeFile(res + name, data); }
+    void writeWritable(const std::string& name, const std::string& data) { eng::Files::writeFile(writable + name, data); }
+    // An empty folder of its own (ends with '/').
+    std::string freshScratch() {
+        const std::string dir = root + "/scratch/";
+        eng::Files::removeDirectory(dir);
+        eng::Files::createDirectories(dir);
+        return dir;
+    }
+
+    LevelServer& levelServer() {
+        if (!server_) server_ = std::make_unique<LevelServer>();
+        return *server_;
+    }
+    // Runs fn with GAME_LEVEL_SERVER_URL pointing at the level server.
+    void withLevelServerUrl(const std::function<void()>& fn) {
+        ::setenv("GAME_LEVEL_SERVER_URL", levelServer().baseUrl().c_str(), 1);
+        fn();
+        ::unsetenv("GAME_LEVEL_SERVER_URL");
+    }
+    // Runs main-thread work until done() holds; false after 10 s of real
+    // time (the server is real, so replies take real time).
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (eng::MainThreadQueue::instance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<LevelServer> server_;
+};
+
+World& world();
+
+// A zip archive of (name, content) entries; names ending in '/' are folders.
+inline std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = false) {
+    std::string out;
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    if (!mem) return out;
+    zip_source_keep(mem);
+    zip_t* z = zip_open_from_source(mem, ZIP_TRUNCATE, &ze);
+    if (!z) {
+        zip_source_free(mem);
+        return out;
+    }
+    for (const auto& [name, data] : entries) {
+        if (!name.empty() && name.back() == '/') {
+            zip_dir_add(z, name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        void* copy = data.empty() ? nullptr : std::malloc(data.size());
+        if (copy) std::copy(data.begin(), data.end(), static_cast<char*>(copy));
+        zip_source_t* src = zip_source_buffer(z, copy, data.size(), copy ? 1 : 0);
+        zip_int64_t idx = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (idx < 0) {
+            zip_source_free(src);
+            continue;
+        }
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        zip_source_free(mem);
+        return out;
+    }
+    if (zip_source_open(mem) == 0) {
+        zip_source_seek(mem, 0, SEEK_END);
+        const zip_int64_t len = zip_source_tell(mem);
+        zip_source_seek(mem, 0, SEEK_SET);
+        if (len > 0) {
+            out.resize(static_cast<size_t>(len));
+            zip_source_read(mem, out.data(), static_cast<zip_uint64_t>(len));
+        }
+        zip_source_close(mem);
+    }
+    zip_source_free(mem);
+    return out;
+}
+
+} // namespace fuzz
