@@ -20,12 +20,16 @@ std::unique_ptr<Settings>& shared() {
     return s;
 }
 
+// Borrows a prepared statement and resets it when done.
 struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql) {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
+    sqlite3_stmt* s;
+    explicit Stmt(sqlite3_stmt* st) : s(st) {}
+    ~Stmt() {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
     }
-    ~Stmt() { if (s) sqlite3_finalize(s); }
     explicit operator bool() const { return s != nullptr; }
 };
 } // namespace
@@ -50,11 +54,13 @@ Settings::Settings(const std::string& path) : path_(path) {
         return;
     }
     sqlite3_busy_timeout(db_, 2000);
-    // WAL + FULL: a committed transaction is on disk when sqlite3_step returns,
-    // and a crash mid-write rolls back to the last commit.
+    // WAL + NORMAL: a commit is in the write-ahead log when sqlite3_step
+    // returns, so it survives the process being killed at any moment, and a
+    // crash mid-write rolls back to the last commit. (Surviving power loss
+    // too would take an fsync per setter, FULL, at milliseconds each.)
     const char* setup =
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
+        "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);";
     char* err = nullptr;
     if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -62,10 +68,20 @@ Settings::Settings(const std::string& path) : path_(path) {
         sqlite3_free(err);
         sqlite3_close(db_);
         db_ = nullptr;
+        return;
     }
+    sqlite3_prepare_v2(db_, "SELECT type, value FROM settings WHERE key = ?1", -1, &select_, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+                       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                       -1, &upsert_, nullptr);
+    sqlite3_prepare_v2(db_, "DELETE FROM settings WHERE key = ?1", -1, &delete_, nullptr);
 }
 
 Settings::~Settings() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(delete_);
     if (db_) sqlite3_close(db_);
 }
 
@@ -73,8 +89,8 @@ namespace {
 
 // Reads the row of `key`; calls fn(type, stmt) when present.
 template <class Fn>
-bool readRow(sqlite3* db, const std::string& key, Fn fn) {
-    Stmt q(db, "SELECT type, value FROM settings WHERE key = ?1");
+bool readRow(sqlite3_stmt* select, const std::string& key, Fn fn) {
+    Stmt q(select);
     if (!q) return false;
     sqlite3_bind_text(q.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(q.s) != SQLITE_ROW) return false;
@@ -83,10 +99,10 @@ bool readRow(sqlite3* db, const std::string& key, Fn fn) {
 }
 
 template <class Bind>
-void writeRow(sqlite3* db, const std::string& path, const std::string& key, int type, Bind bind) {
+void writeRow(sqlite3* db, sqlite3_stmt* upsert, const std::string& path, const std::string& key, int type,
+              Bind bind) {
     if (!db) return;
-    Stmt q(db, "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
-               "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
+    Stmt q(upsert);
     if (!q) {
         logError("settings: cannot write %s", key.c_str());
         return;
@@ -102,7 +118,7 @@ void writeRow(sqlite3* db, const std::string& path, const std::string& key, int 
 
 bool Settings::getBool(const std::string& key, bool def) const {
     bool v = def;
-    readRow(db_, key, [&](int type, sqlite3_stmt* s) {
+    readRow(select_, key, [&](int type, sqlite3_stmt* s) {
         if (type == kBool) v = sqlite3_column_int(s, 1) != 0;
     });
     return v;
@@ -110,7 +126,7 @@ bool Settings::getBool(const std::string& key, bool def) const {
 
 int64_t Settings::getInt64(const std::string& key, int64_t def) const {
     int64_t v = def;
-    readRow(db_, key, [&](int type, sqlite3_stmt* s) {
+    readRow(select_, key, [&](int type, sqlite3_stmt* s) {
         if (type == kInteger) v = sqlite3_column_int64(s, 1);
     });
     return v;
@@ -125,7 +141,7 @@ int Settings::getInt(const std::string& key, int def) const {
 
 double Settings::getDouble(const std::string& key, double def) const {
     double v = def;
-    readRow(db_, key, [&](int type, sqlite3_stmt* s) {
+    readRow(select_, key, [&](int type, sqlite3_stmt* s) {
         if (type == kReal || type == kInteger) v = sqlite3_column_double(s, 1);
     });
     return v;
@@ -133,7 +149,7 @@ double Settings::getDouble(const std::string& key, double def) const {
 
 std::string Settings::getString(const std::string& key, const std::string& def) const {
     std::string v = def;
-    readRow(db_, key, [&](int type, sqlite3_stmt* s) {
+    readRow(select_, key, [&](int type, sqlite3_stmt* s) {
         if (type != kString) return;
         const unsigned char* t = sqlite3_column_text(s, 1);
         int n = sqlite3_column_bytes(s, 1);
@@ -143,31 +159,31 @@ std::string Settings::getString(const std::string& key, const std::string& def) 
 }
 
 void Settings::setBool(const std::string& key, bool v) {
-    writeRow(db_, path_, key, kBool, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, v ? 1 : 0); });
+    writeRow(db_, upsert_, path_, key, kBool, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, v ? 1 : 0); });
 }
 
 void Settings::setInt(const std::string& key, int v) { setInt64(key, v); }
 
 void Settings::setInt64(const std::string& key, int64_t v) {
-    writeRow(db_, path_, key, kInteger, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, v); });
+    writeRow(db_, upsert_, path_, key, kInteger, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, v); });
 }
 
 void Settings::setDouble(const std::string& key, double v) {
-    writeRow(db_, path_, key, kReal, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, v); });
+    writeRow(db_, upsert_, path_, key, kReal, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, v); });
 }
 
 void Settings::setString(const std::string& key, const std::string& v) {
-    writeRow(db_, path_, key, kString, [&](sqlite3_stmt* s) {
+    writeRow(db_, upsert_, path_, key, kString, [&](sqlite3_stmt* s) {
         sqlite3_bind_text(s, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     });
 }
 
 bool Settings::has(const std::string& key) const {
-    return readRow(db_, key, [](int, sqlite3_stmt*) {});
+    return readRow(select_, key, [](int, sqlite3_stmt*) {});
 }
 
 void Settings::remove(const std::string& key) {
-    Stmt q(db_, "DELETE FROM settings WHERE key = ?1");
+    Stmt q(delete_);
     if (!q) return;
     sqlite3_bind_text(q.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_step(q.s);
