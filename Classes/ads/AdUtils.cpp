@@ -42,7 +42,9 @@ AdUtils* AdUtils::existing() { return g_utils; }
 void AdUtils::release() {
     AdUtils* u = g_utils;
     g_utils = nullptr;
-    if (u) u->release();
+    // Object::release drops the singleton's own reference (the static
+    // release of this class hides it).
+    if (u) static_cast<eng::Object*>(u)->release();
 }
 
 void AdUtils::init() {

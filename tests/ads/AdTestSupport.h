@@ -67,6 +67,8 @@ protected:
         AdPreloader::resetNameSequence();
         CGTool::getInstance();
         srand(12345);
+        // The director's own entries (its action manager) are the baseline.
+        baseEntries_ = eng::Director::instance()->getScheduler()->entryCount();
         sim_ = std::make_unique<SimAdNetwork>(7);
     }
 
@@ -78,7 +80,7 @@ protected:
         sim_.reset();
         eng::AutoreleasePool::instance().drain();
         if (expectSchedulerEmpty_) {
-            EXPECT_EQ(eng::Director::instance()->getScheduler()->entryCount(), 0u)
+            EXPECT_EQ(eng::Director::instance()->getScheduler()->entryCount(), baseEntries_)
                 << "the ad layer left callbacks scheduled after release";
         }
         eng::Director::release();
@@ -124,6 +126,7 @@ protected:
 private:
     std::unique_ptr<SimAdNetwork> sim_;
     std::vector<std::string> savedPaths_;
+    size_t baseEntries_ = 0;
 };
 
 // A profile that never answers a load on its own: tests deliver reports.
