@@ -176,6 +176,9 @@ void SimAdNetwork::onPreload(const std::string& key) {
         if (fill) {
             it->second.loaded = true;
             ++stats_.loaded;
+            // A banner on screen refreshes in place: the new creative is
+            // displayed, which the host reports as shown.
+            if (it->second.bannerVisible) bannerImpression(k);
             AdBridgeJni_nativeOnAdLoaded(k.c_str());
         } else {
             ++stats_.failed;
@@ -238,12 +241,18 @@ void SimAdNetwork::onShowBanner(const std::string& key) {
     Unit& u = units_[key];
     u.bannerVisible = true;
     u.loaded = false;
+    bannerImpression(key);
+}
+
+void SimAdNetwork::bannerImpression(const std::string& key) {
     const Profile& p = profileFor(key);
     const std::string k = key;
     const bool click = chance(p.clickRate);
     after(p.showDelay, [this, k, click, p] {
         auto it = units_.find(k);
         if (it == units_.end() || !it->second.bannerVisible) return;
+        ++stats_.bannerImpressions;
+        it->second.loaded = false;
         AdBridgeJni_nativeOnAdShow(k.c_str());
         if (click) {
             after(p.watchSeconds, [this, k] {

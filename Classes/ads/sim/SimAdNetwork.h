@@ -5,6 +5,9 @@
 // isReady, and reports loading, loaded, failed, shown, clicked, closed and
 // reward back through the AdBridgeJni callbacks, on the main thread, from the
 // engine scheduler, after per-unit delays and with per-unit fill rates.
+// Banners behave like banner views: a load while the banner is on screen
+// refreshes it in place and is reported as shown; interstitials and videos
+// shown while not loaded are answered "closed".
 //
 // Time is the engine's: deliveries are scheduled callbacks (target: this
 // object), so Director::advance drives them; the destructor cancels what is
@@ -55,7 +58,7 @@ public:
     struct Stats {
         int preloads = 0, loaded = 0, failed = 0, silent = 0;
         int shows = 0, showsNotReady = 0, closes = 0, rewards = 0, clicks = 0, cancels = 0;
-        int bannerShows = 0, bannerHides = 0;
+        int bannerShows = 0, bannerHides = 0, bannerImpressions = 0;
     };
 
     explicit SimAdNetwork(uint32_t seed = 1);
@@ -97,6 +100,7 @@ private:
     void onShow(const std::string& key, bool alpha);
     void onShowBanner(const std::string& key);
     void onHideBanner(const std::string& key);
+    void bannerImpression(const std::string& key);
     void onCancelLoaded(const std::string& key);
 
     Profile default_;
