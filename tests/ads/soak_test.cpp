@@ -196,10 +196,9 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
     }
 
     const SimAdNetwork::Stats& st = sim().stats();
-    printf("%s: ", tuned ? "tuned" : "mixed");
-    printf("levels %d requests %d inter %d frames %llu now %.0f shows %d notready %d loaded %d failed %d silent %d "
+    if (getenv("GAME_SOAK_VERBOSE")) printf("%s: levels %d requests %d inter %d frames %llu now %.0f shows %d notready %d loaded %d failed %d silent %d "
            "preloads %d cancels %d rewards %d closes %d banner shows %d hides %d impressions %d clicks %d\n",
-           levels, requests, interRequests, (unsigned long long)eng::Director::instance()->frameCount(), now(),
+           tuned ? "tuned" : "mixed", levels, requests, interRequests, (unsigned long long)eng::Director::instance()->frameCount(), now(),
            st.shows, st.showsNotReady, st.loaded, st.failed, st.silent, st.preloads, st.cancels, st.rewards, st.closes,
            st.bannerShows, st.bannerHides, st.bannerImpressions, st.clicks);
     // Every request ended, each callback at most once per request.
