@@ -20,11 +20,13 @@ AdUtils::AdUtils() {
     inter_ = InterstitialAdUtils::create();
     video_ = VideoAdUtils::create();
     banner_ = BannerAdUtils::create();
+    houseAds_ = VuInterUtils::create();
 }
 
 AdUtils::~AdUtils() {
     // Front-ends first: they hold the runners and controllers that point at
     // the adapters.
+    houseAds_.reset();
     banner_.reset();
     video_.reset();
     inter_.reset();

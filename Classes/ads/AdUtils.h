@@ -12,6 +12,7 @@
 #include "ads/AdAdapterController.h"
 #include "ads/AdFrontEnds.h"
 #include "engine/base/Object.h"
+#include "promo/VuInterUtils.h"
 
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,8 @@ public:
     InterstitialAdUtils* getInterstitialAdUtils() const { return inter_.get(); }
     VideoAdUtils* getVideoAdUtils() const { return video_.get(); }
     BannerAdUtils* getBannerAdUtils() const { return banner_.get(); }
+    // The house-ad preloader, owned here and driven by the house-ad module.
+    VuInterUtils* getVuInterUtils() const { return houseAds_.get(); }
 
     const std::unordered_map<std::string, eng::RefPtr<AdAdapter>>& adapters() const { return adapters_; }
     const std::unordered_map<std::string, eng::RefPtr<AdAdapterController>>& controllers() const { return controllers_; }
@@ -55,6 +58,7 @@ private:
     eng::RefPtr<InterstitialAdUtils> inter_;
     eng::RefPtr<VideoAdUtils> video_;
     eng::RefPtr<BannerAdUtils> banner_;
+    eng::RefPtr<VuInterUtils> houseAds_;
     std::unordered_map<std::string, eng::RefPtr<AdAdapter>> adapters_;
     std::unordered_map<std::string, eng::RefPtr<AdAdapterController>> controllers_;
     bool adShowing_ = false;

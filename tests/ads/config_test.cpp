@@ -3,6 +3,7 @@
 
 #include "AdTestSupport.h"
 
+#include <random>
 #include <set>
 
 using namespace adtest;
@@ -341,6 +342,39 @@ TEST_F(AdConfigTest, HostileInputNeverCrashes) {
     }
     AdConfigManager::release();
     EXPECT_TRUE(parse(full));
+}
+
+TEST_F(AdConfigTest, MutatedFilesBuildALayerOrNothingNeverACrash) {
+    // Deterministic mutations of a complete file; every tenth one is also
+    // built into adapters, runners and controllers and asked for ads.
+    const std::string base = standardConfig();
+    const char tokens[] = "{}[]\",:0123456789-.eE ntfl";
+    std::mt19937 rng(4242);
+    auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = base;
+        const int edits = 1 + static_cast<int>(pick(4));
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = pick(text.size());
+            switch (pick(3)) {
+            case 0: text[at] = tokens[pick(sizeof tokens - 1)]; break;
+            case 1: text.insert(at, 1, tokens[pick(sizeof tokens - 1)]); break;
+            default: text.erase(at, 1 + pick(8)); break;
+            }
+        }
+        AdConfigManager::release();
+        if (round % 10 == 0) {
+            AdUtils::release();
+            writeConfig(text);
+            AdUtils::instance()->init();
+            AdUtils::instance()->getInterstitialAdUtils()->show("Inter", nullptr);
+            AdUtils::instance()->getVideoAdUtils()->showVideo("Video", nullptr, nullptr);
+            AdUtils::instance()->getInterstitialAdUtils()->preload("Inter");
+        } else {
+            parse(text);
+        }
+        eng::AutoreleasePool::instance().drain();
+    }
 }
 
 TEST_F(AdConfigTest, ReadLocalDataUsesTheSearchPathsAndKeepsOldDataOnFailure) {

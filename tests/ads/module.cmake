@@ -15,6 +15,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(tests_ads_asan PRIVATE ${GAME_WARNINGS} -fsanitize=address -fno-omit-frame-pointer)
   target_link_options(tests_ads_asan PRIVATE -fsanitize=address)
   target_link_libraries(tests_ads_asan PRIVATE engine GTest::gtest GTest::gtest_main)
+  target_compile_definitions(tests_ads_asan PRIVATE
+    GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GAME_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(tests_ads_asan DISCOVERY_TIMEOUT 120 TEST_PREFIX "asan."
     PROPERTIES LABELS ads ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
