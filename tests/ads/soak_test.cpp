@@ -206,7 +206,7 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
     EXPECT_EQ(showingAfterClose, 0);
     for (const auto& r : rewards) EXPECT_LE(r.second, 1) << "request " << r.first;
     for (const auto& c : completions) EXPECT_LE(c.second, 1) << "request " << c.first;
-    // With the spec's show choice (smallest priority, loaded or not) the
+    // With the layer's show choice (smallest priority, loaded or not) the
     // mixed file sends most shows to units that are not loaded; the tuned one
     // finds them loaded.
     EXPECT_GT(rewards.size(), tuned ? 100u : 5u);
