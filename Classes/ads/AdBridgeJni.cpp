@@ -2,6 +2,9 @@
 
 #include "ads/AdHooks.h"
 #include "ads/AdUtils.h"
+#include "analytics/UserBehaviorCollect.h"
+#include "levels/GameState.h"
+#include "promo/InterInstance.h"
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
 #include "engine/base/Settings.h"
@@ -9,19 +12,37 @@
 
 #include <string>
 
+namespace {
+
+void showHouseInterstitial() {
+    InterInstance* house = InterInstance::getInstance();
+    if (house->houseAdsReady) house->showInRotation("VuFailAdmob", GameState::instance()->houseInterCounter);
+}
+
+void reportInterShown() { UserBehaviorCollect::instance()->checkInterNum(); }
+void reportBannerClick() { UserBehaviorCollect::instance()->checkBannerNum(); }
+
+} // namespace
+
 AdHooks::Hook& AdHooks::houseInterstitial() {
-    static Hook h;
+    static Hook h = showHouseInterstitial;
     return h;
 }
 
 AdHooks::Hook& AdHooks::interShown() {
-    static Hook h;
+    static Hook h = reportInterShown;
     return h;
 }
 
 AdHooks::Hook& AdHooks::bannerClicked() {
-    static Hook h;
+    static Hook h = reportBannerClick;
     return h;
+}
+
+void AdHooks::installDefaults() {
+    houseInterstitial() = showHouseInterstitial;
+    interShown() = reportInterShown;
+    bannerClicked() = reportBannerClick;
 }
 
 void AdHooks::clear() {

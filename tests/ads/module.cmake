@@ -5,11 +5,11 @@ target_link_libraries(${TEST_TARGET} PRIVATE ads_sim)
 # adapter, controller or front-end fails loudly (the soak runs here too).
 # The engine is linked as it is; the sanitizer still poisons what it frees.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  file(GLOB _ads_asan_srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_LIST_DIR}/*.cpp
-    ${CMAKE_SOURCE_DIR}/Classes/ads/*.cpp
-    ${CMAKE_SOURCE_DIR}/Classes/ads/sim/*.cpp)
-  add_executable(tests_ads_asan ${_ads_asan_srcs} ${CMAKE_SOURCE_DIR}/Classes/play/CGTool.cpp)
+  # The whole game is compiled again (the ad layer calls into analytics, house
+  # ads and the game state), with the simulated network.
+  file(GLOB _ads_asan_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  file(GLOB_RECURSE _ads_asan_game CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Classes/*.cpp)
+  add_executable(tests_ads_asan ${_ads_asan_srcs} ${_ads_asan_game})
   target_include_directories(tests_ads_asan PRIVATE
     ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(tests_ads_asan PRIVATE ${GAME_WARNINGS} -fsanitize=address -fno-omit-frame-pointer)
