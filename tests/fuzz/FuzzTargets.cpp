@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "FuzzDrivers.h"
 #include "FuzzWorld.h"
 
 #include "app/PlatformBridge.h"
@@ -47,7 +48,23 @@ void fail(const std::string& what) {
     std::abort();
 }
 
+bool& knownChecks() {
+    static bool on = [] {
+        const char* e = std::getenv("FUZZ_KNOWN_ISSUES");
+        return e && std::string(e) == "1";
+    }();
+    return on;
+}
+
 } // namespace detail
+
+bool knownIssueChecks() { return detail::knownChecks(); }
+
+bool setKnownIssueChecks(bool on) {
+    const bool old = detail::knownChecks();
+    detail::knownChecks() = on;
+    return old;
+}
 
 World& world() {
     static World w;
@@ -529,6 +546,7 @@ const std::vector<Target>& targets() {
         {"zip", zipDriver, zipSeeds, false, 3000},
         {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000},
         {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
+        {"adConfig", adConfigDriver, adConfigSeeds, true, 1500},
     };
     return all;
 }

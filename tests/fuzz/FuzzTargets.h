@@ -38,6 +38,10 @@ const Target* findTarget(const std::string& name);
 using FailureHandler = std::function<void(const std::string& what)>;
 FailureHandler setFailureHandler(FailureHandler h);
 
+// Turns the checks of known, reported faults on or off (default: the
+// environment variable FUZZ_KNOWN_ISSUES=1). Returns the previous setting.
+bool setKnownIssueChecks(bool on);
+
 // Runs a driver on text.
 inline void run(const Target& t, const std::string& input) {
     t.run(reinterpret_cast<const uint8_t*>(input.data()), input.size());

@@ -35,10 +35,21 @@ namespace detail {
 void fail(const std::string& what);
 }
 
+// Whether checks of promises known to be broken are on (see FUZZ_EXPECT_KNOWN).
+bool knownIssueChecks();
+
 // Reports a broken promise and goes on (the handler decides whether to stop).
 #define FUZZ_EXPECT(cond, what)                                                \
     do {                                                                       \
         if (!(cond)) ::fuzz::detail::fail(std::string(what) + " (" #cond ")"); \
+    } while (0)
+
+// A promise the game is expected to keep but does not yet, reported to its
+// owner: checked only by the known-failures test and when the environment
+// sets FUZZ_KNOWN_ISSUES=1, so CI stays green until the fix lands.
+#define FUZZ_EXPECT_KNOWN(cond, what)                  \
+    do {                                               \
+        if (::fuzz::knownIssueChecks()) FUZZ_EXPECT(cond, what); \
     } while (0)
 
 // Answers every POST and GET with what was set last.

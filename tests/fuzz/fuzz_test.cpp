@@ -134,9 +134,11 @@ TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
 // --gtest_also_run_disabled_tests once the fix has landed, then move the
 // files into the corpus.
 TEST_P(FuzzTest, DISABLED_KnownFailures) {
+    const bool was = fuzz::setKnownIssueChecks(true);
     const auto files = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/known-failures" / GetParam().name);
     int index = 0;
     for (const std::string& s : files) feed(s, index++);
+    fuzz::setKnownIssueChecks(was);
     EXPECT_EQ(failures_, 0);
 }
 
@@ -149,6 +151,19 @@ TEST_P(FuzzTest, DISABLED_Replay) {
     if (only && std::string(only) != GetParam().name) GTEST_SKIP();
     feed(readFile(file), 0);
     EXPECT_EQ(failures_, 0);
+}
+
+// Each driver has its libFuzzer program (tools/fuzz/targets.txt lists them).
+TEST(FuzzPrograms, EveryDriverHasOne) {
+    std::istringstream listed(readFile(fs::path(GAME_SOURCE_DIR) / "tools/fuzz/targets.txt"));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(listed, line);)
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    std::vector<std::string> drivers;
+    for (const fuzz::Target& t : fuzz::targets()) drivers.push_back(t.name);
+    std::sort(names.begin(), names.end());
+    std::sort(drivers.begin(), drivers.end());
+    EXPECT_EQ(names, drivers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parsers, FuzzTest, ::testing::ValuesIn(fuzz::targets()),

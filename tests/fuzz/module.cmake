@@ -7,3 +7,5 @@ if(NOT TARGET PkgConfig::CPP_HTTPLIB)
   pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::LIBZIP PkgConfig::CPP_HTTPLIB)
+# The ad configuration is driven against the simulated ad network.
+target_link_libraries(${TEST_TARGET} PRIVATE ads_sim)

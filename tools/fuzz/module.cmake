@@ -1,0 +1,51 @@
+# libFuzzer programs, one per parser of outside data: fuzz_<name> runs the
+# driver of the same name in tests/fuzz/FuzzTargets.h, which the CI fuzz
+# tests (tests_fuzz) run too. Built only with -DGAME_BUILD_FUZZERS=ON and
+# clang; the engine and the game are then compiled with coverage
+# instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer.
+# How to run them: tools/fuzz/README.md.
+option(GAME_BUILD_FUZZERS "Build the libFuzzer programs (clang only)" OFF)
+
+if(GAME_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "GAME_BUILD_FUZZERS needs clang: CC=clang CXX=clang++ cmake ...")
+  endif()
+  set(GAME_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  foreach(t engine game_objs)
+    target_compile_options(${t} PUBLIC ${GAME_FUZZ_FLAGS})
+    target_link_options(${t} PUBLIC -fsanitize=address,undefined)
+  endforeach()
+  if(TARGET ads_sim)
+    target_compile_options(ads_sim PRIVATE ${GAME_FUZZ_FLAGS})
+  endif()
+
+  if(NOT TARGET PkgConfig::LIBZIP)
+    pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  endif()
+  if(NOT TARGET PkgConfig::CPP_HTTPLIB)
+    pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  endif()
+
+  # The drivers, as the CI tests compile them (without the GoogleTest parts).
+  file(GLOB _fuzz_drivers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*Targets.cpp)
+  add_library(fuzz_drivers STATIC ${_fuzz_drivers})
+  target_include_directories(fuzz_drivers PUBLIC ${CMAKE_SOURCE_DIR}/tests/fuzz ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(fuzz_drivers PRIVATE ${GAME_WARNINGS})
+  target_link_libraries(fuzz_drivers PUBLIC game_objs engine PkgConfig::LIBZIP PkgConfig::CPP_HTTPLIB)
+  if(TARGET ads_sim)
+    target_link_libraries(fuzz_drivers PUBLIC ads_sim)
+  endif()
+
+  # One program per entry of fuzz::targets(); names listed in targets.txt.
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt _fuzz_names REGEX "^[A-Za-z0-9]+$")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/targets.txt)
+  foreach(name ${_fuzz_names})
+    add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_entry.cpp)
+    target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_NAME="${name}")
+    target_compile_options(fuzz_${name} PRIVATE ${GAME_WARNINGS} -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE fuzz_drivers)
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endforeach()
+endif()
