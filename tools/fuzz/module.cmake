@@ -10,8 +10,9 @@ if(GAME_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "GAME_BUILD_FUZZERS needs clang: CC=clang CXX=clang++ cmake ...")
   endif()
-  set(GAME_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-      -fno-omit-frame-pointer)
+  # Undefined behaviour stays recoverable so tools/fuzz/ubsan.supp can
+  # silence the system RapidJSON's known report; run.sh makes the others fatal.
+  set(GAME_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   foreach(t engine game_objs)
     target_compile_options(${t} PUBLIC ${GAME_FUZZ_FLAGS})
     target_link_options(${t} PUBLIC -fsanitize=address,undefined)
