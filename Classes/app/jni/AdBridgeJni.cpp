@@ -2,11 +2,6 @@
 // ads/AdBridgeJni.h). Each converts the unit key (and message) to UTF-8 and
 // calls the ad layer's entry point on the calling thread, which must be the
 // engine's main thread.
-//
-// Built only when the ad layer is part of the tree; without it the Java
-// natives stay unbound and the VM reports UnsatisfiedLinkError to the host.
-
-#if __has_include("ads/AdBridgeJni.h")
 
 #include "ads/AdBridgeJni.h"
 #include "app/jni/HostJni.h"
@@ -58,5 +53,3 @@ GAME_AD_REPORT(nativeshowInterSuccess)
 GAME_AD_REPORT(nativeBannerClick)
 
 } // extern "C"
-
-#endif

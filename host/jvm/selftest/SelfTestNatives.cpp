@@ -4,6 +4,9 @@
 // libgame only when the tests are built (host/jvm/module.cmake); no game code
 // refers to them. Main thread only, except where a function says otherwise.
 
+#include "ads/AdBridge.h"
+#include "ads/AdConfigManager.h"
+#include "ads/AdUtils.h"
 #include "analytics/AnalyticsEvents.h"
 #include "app/PlatformBridge.h"
 #include "app/jni/HostJni.h"
@@ -17,12 +20,6 @@
 #include "engine/scene/Node.h"
 #include "promo/InterInstance.h"
 
-#if __has_include("ads/AdBridge.h")
-#include "ads/AdBridge.h"
-#define SELFTEST_HAS_ADS 1
-#else
-#define SELFTEST_HAS_ADS 0
-#endif
 
 #include <map>
 #include <mutex>
@@ -127,7 +124,6 @@ JNIEXPORT void JNICALL PROBE(makeHostCalls)(JNIEnv* env, jclass, jstring jtext, 
     sdk8CallEvent(s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12],
                   s[13], s[14], s[15], s[16], s[17]);
 
-#if SELFTEST_HAS_ADS
     AdBridge::jinitPlatform(s[1], number);
     AdBridge::jinitAd(s[1], s[2], number);
     AdBridge::jpreload(s[1]);
@@ -141,12 +137,7 @@ JNIEXPORT void JNICALL PROBE(makeHostCalls)(JNIEnv* env, jclass, jstring jtext, 
     AdBridge::jnativeAdClicked(s[1]);
     AdBridge::jnativeAdClosed(s[1]);
     AdBridge::jniTools(s[1], "preload");
-#else
-    (void)fraction;
-#endif
 }
-
-JNIEXPORT jboolean JNICALL PROBE(adsWired)(JNIEnv*, jclass) { return SELFTEST_HAS_ADS ? JNI_TRUE : JNI_FALSE; }
 
 JNIEXPORT jboolean JNICALL PROBE(zipIsComplete)(JNIEnv* env, jclass, jstring path, jstring check) {
     return getZipIsComplete(toUtf8(env, path).c_str(), toUtf8(env, check).c_str()) ? JNI_TRUE
@@ -154,13 +145,25 @@ JNIEXPORT jboolean JNICALL PROBE(zipIsComplete)(JNIEnv* env, jclass, jstring pat
 }
 
 JNIEXPORT jboolean JNICALL PROBE(adIsReady)(JNIEnv* env, jclass, jstring key) {
-#if SELFTEST_HAS_ADS
     return AdBridge::jisReady(toUtf8(env, key)) ? JNI_TRUE : JNI_FALSE;
-#else
-    (void)env;
-    (void)key;
-    return JNI_FALSE;
-#endif
+}
+
+// The ad layer built from this configuration ("ad.json" in <writable>/res).
+JNIEXPORT void JNICALL PROBE(setUpAds)(JNIEnv* env, jclass, jstring adJson) {
+    const std::string res = eng::Files::instance().writablePath() + "res/";
+    eng::Files::createDirectories(res);
+    eng::Files::writeFile(res + "ad.json", toUtf8(env, adJson));
+    eng::Files::instance().setSearchPaths({res});
+    AdUtils::release();
+    AdConfigManager::release();
+    AdUtils::instance()->init();
+}
+
+// The adapter state of a unit (AdAdapter::State), -1 when no adapter has that key.
+JNIEXPORT jint JNICALL PROBE(adapterState)(JNIEnv* env, jclass, jstring key) {
+    AdUtils* ads = AdUtils::existing();
+    AdAdapter* a = ads ? ads->getAdapterForKey(toUtf8(env, key)) : nullptr;
+    return a ? a->state : -1;
 }
 
 JNIEXPORT jboolean JNICALL PROBE(bridgeCall)(JNIEnv* env, jclass, jstring cls, jstring method,

@@ -152,6 +152,7 @@ public final class HostSelfTest {
     }
 
     private static void section(String name, Body body) {
+        int passedBefore = passed, failedBefore = failed;
         HostCalls.clear();
         HostQueue.clear();
         NativeProbe.takeLog();
@@ -163,6 +164,8 @@ public final class HostSelfTest {
             t.printStackTrace(System.out);
         }
         HostQueue.clear();
+        System.out.println((failed == failedBefore ? "ok   " : "FAIL ") + name + ": "
+                           + (passed - passedBefore) + " passed, " + (failed - failedBefore) + " failed");
     }
 
     // --- sections ----------------------------------------------------------
@@ -196,27 +199,23 @@ public final class HostSelfTest {
             Object[] report8 = new Object[17];
             for (int i = 0; i < 17; i++) report8[i] = p(s, i + 1);
             e.add(call("DataReportUtil", "DataReport8", report8));
-            if (NativeProbe.adsWired()) {
-                e.add(call("AdBridge", "initPlatform", p(s, 1), 42));
-                e.add(call("AdBridge", "initAd", p(s, 1), p(s, 2), 42));
-                e.add(call("AdBridge", "preload", p(s, 1)));
-                e.add(call("AdBridge", "show", p(s, 1)));
-                e.add(call("AdBridge", "show", p(s, 1)));
-                e.add(call("AdBridge", "showAlpha", p(s, 1), 0.25f));
-                e.add(call("AdBridge", "showBanner", p(s, 1)));
-                e.add(call("AdBridge", "hideBanner", p(s, 1)));
-                e.add(call("AdBridge", "cancelLoaded", p(s, 1)));
-                e.add(call("AdBridge", "nativeAdShow", p(s, 1)));
-                e.add(call("AdBridge", "nativeAdClicked", p(s, 1)));
-                e.add(call("AdBridge", "nativeAdClosed", p(s, 1)));
-                e.add(call("AdBridge", "preload", p(s, 1)));
-            }
+            e.add(call("AdBridge", "initPlatform", p(s, 1), 42));
+            e.add(call("AdBridge", "initAd", p(s, 1), p(s, 2), 42));
+            e.add(call("AdBridge", "preload", p(s, 1)));
+            e.add(call("AdBridge", "show", p(s, 1)));
+            e.add(call("AdBridge", "show", p(s, 1)));
+            e.add(call("AdBridge", "showAlpha", p(s, 1), 0.25f));
+            e.add(call("AdBridge", "showBanner", p(s, 1)));
+            e.add(call("AdBridge", "hideBanner", p(s, 1)));
+            e.add(call("AdBridge", "cancelLoaded", p(s, 1)));
+            e.add(call("AdBridge", "nativeAdShow", p(s, 1)));
+            e.add(call("AdBridge", "nativeAdClicked", p(s, 1)));
+            e.add(call("AdBridge", "nativeAdClosed", p(s, 1)));
+            e.add(call("AdBridge", "preload", p(s, 1)));
             expectCalls("calls out with \"" + s + "\"", e);
         }
         String[] log = NativeProbe.takeLog();
         check("calls out: nothing logged", log.length == 0, Arrays.toString(log));
-        if (!NativeProbe.adsWired())
-            System.out.println("NOTE ad layer not in libgame: AdBridge calls and AdBridgeJni callbacks not checked");
     }
 
     /** Text both ways: NUL, unpaired surrogates, invalid UTF-8 from the game. */
@@ -266,16 +265,14 @@ public final class HostSelfTest {
         }
         InitDataUtil.setZipAnswer("/fixed/yes.zip", null);
 
-        if (NativeProbe.adsWired()) {
-            AdBridge.reset();
-            checkEq("isReady of an unknown unit", false, NativeProbe.adIsReady("unit-r"));
-            AdBridge.initAd("unit-r", "id-r", 100);
-            AdBridge.simulateLoaded("unit-r");
-            checkEq("isReady of a loaded unit", true, NativeProbe.adIsReady("unit-r"));
-            AdBridge.show("unit-r");
-            checkEq("isReady after the show", false, NativeProbe.adIsReady("unit-r"));
-            AdBridge.reset();
-        }
+        AdBridge.reset();
+        checkEq("isReady of an unknown unit", false, NativeProbe.adIsReady("unit-r"));
+        AdBridge.initAd("unit-r", "id-r", 100);
+        AdBridge.simulateLoaded("unit-r");
+        checkEq("isReady of a loaded unit", true, NativeProbe.adIsReady("unit-r"));
+        AdBridge.show("unit-r");
+        checkEq("isReady after the show", false, NativeProbe.adIsReady("unit-r"));
+        AdBridge.reset();
     }
 
     /** A missing class or method does nothing, answers false, is logged once. */
@@ -382,6 +379,110 @@ public final class HostSelfTest {
                         + c.get("packageName"));
         localInfoUtil.setIdentity("device-0001", "adid-0001", "en", "US", "user-0001",
                                   "org.blockpuzzle.app");
+    }
+
+    // --- ad layer ----------------------------------------------------------
+
+    /** Places use int_a, vid_a and ban_a; no controller listens to the "spare" units. */
+    private static final String AD_JSON = "{\"ad\":{"
+            + "\"global\":{\"showGap\":30,\"bci\":45},"
+            + "\"ids\":{\"app_ids\":[{\"p\":0,\"aid\":\"app-zero\"},{\"p\":2,\"aid\":\"app-two\"}],"
+            + "\"sdk_ids\":["
+            + "{\"k\":\"int_a\",\"t\":100,\"id\":\"id-int-a\"},"
+            + "{\"k\":\"vid_a\",\"t\":300,\"id\":\"id-vid-a\"},"
+            + "{\"k\":\"ban_a\",\"t\":400,\"id\":\"id-ban-a\"},"
+            + "{\"k\":\"spare\",\"t\":100,\"id\":\"id-spare\"},"
+            + "{\"k\":\"spare_v\",\"t\":300,\"id\":\"id-spare-v\"},"
+            + "{\"k\":\"hidden\",\"t\":200,\"id\":\"id-hidden\"}]},"
+            + "\"interstitials\":{\"Inter\":{\"ctrl\":{},\"configs\":[{\"p\":1,\"ik\":\"int_a\"}]}},"
+            + "\"videos\":{\"Video\":{\"ctrl\":{},\"configs\":[{\"p\":1,\"ik\":\"vid_a\"}]}},"
+            + "\"banners\":{\"ctrl\":{},\"configs\":[{\"p\":1,\"ik\":\"ban_a\"}]}}}";
+
+    // AdAdapter states
+    private static final int LOADING = 2, LOADED = 4, FAILED = 5, SHOWING = 6, CLOSED = 8;
+
+    private interface Report {
+        void send(String key);
+    }
+
+    /** Units announced to the host, and every AdBridgeJni callback reaching the game. */
+    private static void adCallbacks() {
+        AdBridge.reset();
+        NativeProbe.setUpAds(AD_JSON);
+        List<String> platforms = AdBridge.platforms();
+        check("platforms announced", platforms.contains("0:app-zero") && platforms.contains("2:app-two")
+                && platforms.size() == 2, platforms);
+        Object[][] units = {
+            {"int_a", "id-int-a", 100}, {"vid_a", "id-vid-a", 300}, {"ban_a", "id-ban-a", 400},
+            {"spare", "id-spare", 100}, {"spare_v", "id-spare-v", 300},
+        };
+        for (Object[] u : units) {
+            AdBridge.Unit got = AdBridge.find((String) u[0]);
+            check("unit " + u[0] + " announced with its id and type",
+                  got != null && u[1].equals(got.unitId) && (int) u[2] == got.type,
+                  got == null ? "not announced" : got.unitId + "/" + got.type);
+        }
+        check("type 200 is not announced", AdBridge.find("hidden") == null, "announced");
+
+        // Each report in turn, on adapters no controller listens to, so the
+        // state is exactly the report's.
+        Object[][] steps = {
+            {"nativeOnAdStartLoading", (Report) AdBridgeJni::nativeOnAdStartLoading, "spare", LOADING},
+            {"nativeOnAdLoaded", (Report) AdBridgeJni::nativeOnAdLoaded, "spare", LOADED},
+            {"nativeOnChangeLoaded2Failed", (Report) AdBridgeJni::nativeOnChangeLoaded2Failed, "spare", FAILED},
+            {"nativeOnAdLoaded", (Report) AdBridgeJni::nativeOnAdLoaded, "spare", LOADED},
+            {"nativeOnAdLoadFailed", (Report) k -> AdBridgeJni.nativeOnAdLoadFailed(k, "no fill ü"), "spare", FAILED},
+            {"nativeOnAdContinueLoading", (Report) AdBridgeJni::nativeOnAdContinueLoading, "spare", FAILED},
+            {"nativeOnAdShow", (Report) AdBridgeJni::nativeOnAdShow, "spare", SHOWING},
+            {"nativeOnAdClicked", (Report) AdBridgeJni::nativeOnAdClicked, "spare", SHOWING},
+            {"nativeOnAdClosed", (Report) AdBridgeJni::nativeOnAdClosed, "spare", CLOSED},
+            {"nativeOnAdShow", (Report) AdBridgeJni::nativeOnAdShow, "spare_v", SHOWING},
+            {"nativeOnVideoAdRewardGot", (Report) AdBridgeJni::nativeOnVideoAdRewardGot, "spare_v", CLOSED},
+        };
+        for (Object[] st : steps) {
+            ((Report) st[1]).send((String) st[2]);
+            checkEq(st[0] + "(" + st[2] + ") state", st[3], NativeProbe.adapterState((String) st[2]));
+        }
+        AdBridge.simulateLoaded("spare");
+        checkEq("host-driven load reaches the adapter", LOADED, NativeProbe.adapterState("spare"));
+        checkEq("and isReady answers the host's state", true, NativeProbe.adIsReady("spare"));
+
+        // Keys that name no adapter, and null, change nothing.
+        AdBridgeJni.nativeOnAdLoadFailed("nope", null);
+        AdBridgeJni.nativeOnAdLoadFailed(null, null);
+        AdBridgeJni.nativeOnAdShow(null);
+        AdBridgeJni.nativeOnAdClosed("");
+        checkEq("unknown keys change nothing", LOADED, NativeProbe.adapterState("spare"));
+        checkEq("no adapter for an unknown key", -1, NativeProbe.adapterState("nope"));
+
+        AdBridgeJni.nativeOnPauseGameByAd();
+
+        int before = NativeProbe.eventCount("resumSly");
+        AdBridgeJni.resumeSly();
+        checkEq("resumeSly dispatches \"resumSly\"", before + 1, NativeProbe.eventCount("resumSly"));
+
+        AdBridgeJni.nativeShowvu();
+        checkEq("nativeShowvu schedules \"showinter\"", true, NativeProbe.sceneScheduled("showinter"));
+        NativeProbe.advance(0.6f);
+        checkEq("\"showinter\" runs once after 0.5 s", false, NativeProbe.sceneScheduled("showinter"));
+
+        Object[][] counters = {
+            {"Vu_InterNum", (Runnable) AdBridgeJni::nativeshowInterSuccess, "Interstitial_10"},
+            {"Vu_BannerClickNum", (Runnable) AdBridgeJni::nativeBannerClick, "BannerClick_10"},
+        };
+        for (Object[] c : counters) {
+            String key = (String) c[0];
+            NativeProbe.setSettingInt(key, 9);
+            HostCalls.clear();
+            ((Runnable) c[1]).run();
+            ((Runnable) c[1]).run();
+            checkEq(key + " counted", 11, NativeProbe.settingInt(key));
+            expectCalls(key + " milestone reported once through the host",
+                        calls(call("FireBaseLoggerUtils", "loggerStringEvent", c[2], "", "")));
+        }
+        String[] log = NativeProbe.takeLog();
+        check("ad callbacks: nothing logged", log.length == 0, Arrays.toString(log));
+        AdBridge.reset();
     }
 
     // --- house-ad catalogue ------------------------------------------------
@@ -530,6 +631,7 @@ public final class HostSelfTest {
         section("exceptions", HostSelfTest::exceptions);
         section("native thread", HostSelfTest::nativeThread);
         section("device-service callbacks", HostSelfTest::deviceCallbacks);
+        section("ad callbacks", HostSelfTest::adCallbacks);
         section("house-ad catalogue", HostSelfTest::catalogueCallback);
 
         System.out.println(passed + " passed, " + failed + " failed");

@@ -19,12 +19,15 @@ final class NativeProbe {
      */
     static native void makeHostCalls(String text, int number, float fraction);
 
-    /** Whether the ad layer's entry points are part of libgame. */
-    static native boolean adsWired();
-
     static native boolean zipIsComplete(String path, String check);
 
     static native boolean adIsReady(String unitKey);
+
+    /** Builds the ad layer from this "ad.json" text. */
+    static native void setUpAds(String adJson);
+
+    /** AdAdapter state of the unit, -1 when no adapter has the key. */
+    static native int adapterState(String unitKey);
 
     /** A call through the game's Java bridge with string arguments. */
     static native boolean bridgeCall(String cls, String method, String signature, String[] args);
