@@ -41,5 +41,5 @@ if(GAME_BUILD_TESTS)
   set_tests_properties(jvm_host_selftest PROPERTIES
     LABELS jvm
     TIMEOUT 120
-    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method")
+    FAIL_REGULAR_EXPRESSION "WARNING|FATAL ERROR")
 endif()

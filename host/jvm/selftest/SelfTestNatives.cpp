@@ -174,6 +174,15 @@ JNIEXPORT jboolean JNICALL PROBE(bridgeCall)(JNIEnv* env, jclass, jstring cls, j
                : JNI_FALSE;
 }
 
+// The call `times` times within this one native call, as a native main loop
+// that never returns to Java makes them.
+JNIEXPORT void JNICALL PROBE(bridgeCallRepeated)(JNIEnv* env, jclass, jstring cls, jstring method,
+                                                 jstring sig, jobjectArray args, jint times) {
+    const std::string c = toUtf8(env, cls), m = toUtf8(env, method), s = toUtf8(env, sig);
+    const std::vector<std::string> a = eng::jni::toUtf8Array(env, args);
+    for (jint i = 0; i < times; ++i) bridgeCall(c, m, s, a);
+}
+
 // The same call from a thread the VM has never seen; returns its result
 // after the thread has ended.
 JNIEXPORT jboolean JNICALL PROBE(bridgeCallFromNativeThread)(JNIEnv* env, jclass, jstring cls,

@@ -322,6 +322,9 @@ public final class HostSelfTest {
         check("throwing bool method: one log line",
               log.length == 1 && log[0].contains("UnsupportedOperationException: no answer for y"),
               Arrays.toString(log));
+        HostCalls.clear();
+        NativeProbe.bridgeCallRepeated(SELF, "echo", ONE_STRING_V, new String[] {"again"}, 5000);
+        checkEq("many calls within one native call", 5000, HostCalls.of("HostSelfTest", "echo").size());
         checkEq("calls after an exception still arrive", true,
                 NativeProbe.bridgeCall(SELF, "yes", ONE_STRING_Z, new String[] {"after"}));
     }

@@ -32,6 +32,9 @@ final class NativeProbe {
     /** A call through the game's Java bridge with string arguments. */
     static native boolean bridgeCall(String cls, String method, String signature, String[] args);
 
+    static native void bridgeCallRepeated(String cls, String method, String signature,
+                                          String[] args, int times);
+
     static native boolean bridgeCallFromNativeThread(String cls, String method, String signature,
                                                      String[] args);
 
