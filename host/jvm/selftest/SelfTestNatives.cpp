@@ -174,6 +174,13 @@ JNIEXPORT jboolean JNICALL PROBE(bridgeCall)(JNIEnv* env, jclass, jstring cls, j
                : JNI_FALSE;
 }
 
+// HostSelfTest.mixed(true, -7, 1.5f, text, false): every argument type the
+// bridge passes, in one call.
+JNIEXPORT void JNICALL PROBE(bridgeCallMixed)(JNIEnv* env, jclass, jstring text) {
+    eng::callJavaVoid("org/blockpuzzle/host/HostSelfTest", "mixed", "(ZIFLjava/lang/String;Z)V",
+                      {true, -7, 1.5f, toUtf8(env, text), false});
+}
+
 // The call `times` times within this one native call, as a native main loop
 // that never returns to Java makes them.
 JNIEXPORT void JNICALL PROBE(bridgeCallRepeated)(JNIEnv* env, jclass, jstring cls, jstring method,

@@ -48,6 +48,10 @@ public final class HostSelfTest {
         HostCalls.record("HostSelfTest", "echo", s);
     }
 
+    public static void mixed(boolean a, int b, float c, String d, boolean e) {
+        HostCalls.record("HostSelfTest", "mixed", a, b, c, d, e);
+    }
+
     public static boolean yes(String s) {
         HostCalls.record("HostSelfTest", "yes", s);
         return true;
@@ -227,6 +231,10 @@ public final class HostSelfTest {
             {"\uDE00\uD83D", "\uFFFD\uFFFD"},
             {"😀\u0000😀", "😀\u0000😀"},
         };
+        HostCalls.clear();
+        NativeProbe.bridgeCallMixed("mixed ü");
+        expectCalls("boolean, int, float and string arguments",
+                    calls(call("HostSelfTest", "mixed", true, -7, 1.5f, "mixed ü", false)));
         for (String[] c : roundTrips) {
             HostCalls.clear();
             NativeProbe.bridgeCall(SELF, "echo", ONE_STRING_V, new String[] {c[0]});

@@ -32,6 +32,9 @@ final class NativeProbe {
     /** A call through the game's Java bridge with string arguments. */
     static native boolean bridgeCall(String cls, String method, String signature, String[] args);
 
+    /** HostSelfTest.mixed(true, -7, 1.5f, text, false) through the bridge. */
+    static native void bridgeCallMixed(String text);
+
     static native void bridgeCallRepeated(String cls, String method, String signature,
                                           String[] args, int times);
 
