@@ -3,6 +3,10 @@
 // calls the ad layer's entry point on the calling thread, which must be the
 // engine's main thread.
 
+// Compiled only with the engine's JNI bridge (GAME_WITH_JNI); other targets
+// that gather every game source build it as nothing.
+#ifdef GAME_WITH_JNI
+
 #include "ads/AdBridgeJni.h"
 #include "app/jni/HostJni.h"
 #include "engine/platform/jni/JniStrings.h"
@@ -53,3 +57,5 @@ GAME_AD_REPORT(nativeshowInterSuccess)
 GAME_AD_REPORT(nativeBannerClick)
 
 } // extern "C"
+
+#endif // GAME_WITH_JNI

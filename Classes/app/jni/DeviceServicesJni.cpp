@@ -3,6 +3,10 @@
 // arguments and hands them to the game's C entry point of the same name on
 // the calling thread, which must be the engine's main thread.
 
+// Compiled only with the engine's JNI bridge (GAME_WITH_JNI); other targets
+// that gather every game source build it as nothing.
+#ifdef GAME_WITH_JNI
+
 #include "app/PlatformBridge.h"
 #include "app/jni/HostJni.h"
 #include "engine/platform/jni/JniStrings.h"
@@ -56,3 +60,5 @@ JNIEXPORT void JNICALL GAME_JNI_METHOD(InitDataUtil, nativebackToc)(
 }
 
 } // extern "C"
+
+#endif // GAME_WITH_JNI

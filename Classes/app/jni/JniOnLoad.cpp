@@ -1,6 +1,10 @@
 // Library load and unload by a JVM: the engine's Java bridge becomes the JNI
 // one for as long as the library is loaded.
 
+// Compiled only with the engine's JNI bridge (GAME_WITH_JNI); other targets
+// that gather every game source build it as nothing.
+#ifdef GAME_WITH_JNI
+
 #include "engine/platform/jni/JniJavaBridge.h"
 
 #include <memory>
@@ -19,3 +23,5 @@ extern "C" JNIEXPORT void JNI_OnUnload(JavaVM* vm, void*) {
         jni->releaseReferences(env);
     eng::JavaBridge::set(nullptr);
 }
+
+#endif // GAME_WITH_JNI
