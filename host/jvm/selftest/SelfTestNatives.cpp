@@ -181,6 +181,19 @@ JNIEXPORT void JNICALL PROBE(bridgeCallMixed)(JNIEnv* env, jclass, jstring text)
                       {true, -7, 1.5f, toUtf8(env, text), false});
 }
 
+// The call made while an exception that this native code raised is still
+// pending, as careless glue might leave one.
+JNIEXPORT jboolean JNICALL PROBE(bridgeCallWithPendingException)(JNIEnv* env, jclass, jstring cls,
+                                                                 jstring method, jstring sig,
+                                                                 jobjectArray args) {
+    const std::string c = toUtf8(env, cls), m = toUtf8(env, method), s = toUtf8(env, sig);
+    const std::vector<std::string> a = eng::jni::toUtf8Array(env, args);
+    jclass ise = env->FindClass("java/lang/IllegalStateException");
+    env->ThrowNew(ise, "left over");
+    env->DeleteLocalRef(ise);
+    return bridgeCall(c, m, s, a) ? JNI_TRUE : JNI_FALSE;
+}
+
 // The call `times` times within this one native call, as a native main loop
 // that never returns to Java makes them.
 JNIEXPORT void JNICALL PROBE(bridgeCallRepeated)(JNIEnv* env, jclass, jstring cls, jstring method,

@@ -330,6 +330,13 @@ public final class HostSelfTest {
         check("throwing bool method: one log line",
               log.length == 1 && log[0].contains("UnsupportedOperationException: no answer for y"),
               Arrays.toString(log));
+        checkEq("call with an exception already pending", true,
+                NativeProbe.bridgeCallWithPendingException(SELF, "yes", ONE_STRING_Z,
+                                                           new String[] {"pending"}));
+        log = NativeProbe.takeLog();
+        check("the pending exception is cleared and logged",
+              log.length == 1 && log[0].contains("IllegalStateException: left over"),
+              Arrays.toString(log));
         HostCalls.clear();
         NativeProbe.bridgeCallRepeated(SELF, "echo", ONE_STRING_V, new String[] {"again"}, 5000);
         checkEq("many calls within one native call", 5000, HostCalls.of("HostSelfTest", "echo").size());

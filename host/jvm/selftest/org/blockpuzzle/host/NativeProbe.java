@@ -35,6 +35,9 @@ final class NativeProbe {
     /** HostSelfTest.mixed(true, -7, 1.5f, text, false) through the bridge. */
     static native void bridgeCallMixed(String text);
 
+    static native boolean bridgeCallWithPendingException(String cls, String method,
+                                                         String signature, String[] args);
+
     static native void bridgeCallRepeated(String cls, String method, String signature,
                                           String[] args, int times);
 
