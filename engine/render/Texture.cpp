@@ -156,6 +156,8 @@ struct TextureCache::Loader {
     std::condition_variable cv;
     std::deque<Job> jobs;
     bool stop = false;
+    bool busy = false;
+    std::condition_variable idle;
     std::thread thread;
     // Cleared when the cache is reset, so results still in the main-thread
     // queue are dropped instead of reaching a dead cache.
@@ -174,6 +176,7 @@ struct TextureCache::Loader {
                 if (stop) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
+                busy = true;
             }
             auto img = std::make_shared<Image>();
             int w = 0, h = 0;
@@ -183,6 +186,11 @@ struct TextureCache::Loader {
                 if (!flag->load()) return;
                 cache->loader_->finish(cache, path, ok, w, h, std::move(*img));
             });
+            {
+                std::lock_guard<std::mutex> lk(mutex);
+                busy = false;
+            }
+            idle.notify_all();
         }
     }
 
@@ -309,6 +317,11 @@ size_t TextureCache::pendingAsync() const {
     size_t n = loader_->queuedAnswers;
     for (const auto& kv : loader_->waiting) n += kv.second.size();
     return n;
+}
+
+void TextureCache::waitForLoader() {
+    std::unique_lock<std::mutex> lk(loader_->mutex);
+    loader_->idle.wait(lk, [this] { return loader_->stop || (loader_->jobs.empty() && !loader_->busy); });
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* tex) {

@@ -119,6 +119,9 @@ public:
     size_t count() const { return textures_.size(); }
     // Async loads not yet delivered.
     size_t pendingAsync() const;
+    // Blocks until the loader thread has finished every queued file (the
+    // results still arrive through the main-thread queue). Tests, shutdown.
+    void waitForLoader();
 
     // The GPU context was rebuilt: every texture forgets its GPU name and is
     // uploaded again on next use.
