@@ -214,11 +214,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int warmup = 30;
-    Result ours = runOurs(dir, n, frames, warmup);
-    Result perSprite = runSfml(dir, n, frames, warmup, 0);
-    Result array = runSfml(dir, n, frames, warmup, 1);
-    std::printf("sprites: %d of %dx%d px, window %dx%d, %d frames each\n", n, kFrameSide, kFrameSide, kWidth,
-                kHeight, frames);
+    // BENCH_ONLY=ours|sprites|array runs one variant (for profiling).
+    const char* only = std::getenv("BENCH_ONLY");
+    auto want = [&](const char* v) { return !only || std::string(only) == v; };
+    // The machine may be shared: the three variants take turns over a few
+    // rounds and each keeps its best round, so a burst of outside load does
+    // not land on one variant only.
+    const int rounds = 3;
+    Result ours, perSprite, array;
+    auto best = [](Result& into, const Result& r) { if (r.fps > into.fps) into = r; };
+    for (int round = 0; round < rounds; ++round) {
+        if (want("ours")) best(ours, runOurs(dir, n, frames, warmup));
+        if (want("sprites")) best(perSprite, runSfml(dir, n, frames, warmup, 0));
+        if (want("array")) best(array, runSfml(dir, n, frames, warmup, 1));
+    }
+    std::printf("sprites: %d of %dx%d px, window %dx%d, best of %d rounds of %d frames\n", n, kFrameSide,
+                kFrameSide, kWidth, kHeight, rounds, frames);
     std::printf("ours (batched scene graph):   %8.1f fps, %.1f draw calls/frame\n", ours.fps, ours.drawCalls);
     std::printf("SFML one draw per sprite:     %8.1f fps, %.0f draw calls/frame\n", perSprite.fps, perSprite.drawCalls);
     std::printf("SFML one vertex array:        %8.1f fps, 1 draw call/frame\n", array.fps);
