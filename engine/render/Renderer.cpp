@@ -11,6 +11,7 @@
 namespace eng {
 
 Renderer* Renderer::gpu_ = nullptr;
+uint64_t Renderer::gpuGeneration_ = 1;
 
 namespace {
 // Indices are 16-bit, so a batch holds at most this many vertices.

@@ -42,6 +42,7 @@ struct RenderTarget {
     uint32_t framebuffer = 0;
     uint32_t depthStencil = 0;
     bool gpuReady = false;
+    uint64_t generation = 0; // GPU context the names belong to
 };
 
 struct RenderStats {
@@ -128,6 +129,9 @@ public:
     // The live GPU renderer, if any. Textures decode their pixels only when
     // there is one; headless they read sizes from file headers.
     static Renderer* gpu() { return gpu_; }
+    // Bumped whenever a GPU context is created or rebuilt: GPU names recorded
+    // under another generation are stale and must be neither used nor freed.
+    static uint64_t gpuGeneration() { return gpuGeneration_; }
 
     // Screen viewport in window pixels (from the director's resolution policy).
     struct Viewport { int x = 0, y = 0, w = 0, h = 0; };
@@ -176,6 +180,7 @@ protected:
 
     // GPU backends register themselves for their lifetime.
     static void setGpu(Renderer* r) { gpu_ = r; }
+    static void bumpGpuGeneration() { ++gpuGeneration_; }
 
     std::vector<ClipState> clips_;
     std::vector<TargetState> targets_;
@@ -195,6 +200,7 @@ private:
     bool batchQuadsOnly_ = true;
     bool inFrame_ = false;
     static Renderer* gpu_;
+    static uint64_t gpuGeneration_;
 };
 
 } // namespace eng

@@ -168,6 +168,39 @@ TEST_F(Screenshot, SavedRenderTextureMatchesWhatWasDrawn) {
     EXPECT_EQ(back.pixelRGBA(48, 16), 0x000000ffu);
 }
 
+TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
+    writePng("cyan.png", test::solidImage(8, 8, 0x00ffffffu));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* s = Sprite::create("cyan.png");
+    s->setScale(20);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(1, 0, 1, 1);
+    rt->end();
+    rt->setPosition(0, 0);
+    scene->addChild(rt);
+    Image first = frame();
+    EXPECT_EQ(at(first, 360, 640), 0x00ffffffu);
+    EXPECT_EQ(at(first, 32, 32), 0xff00ffffu);
+
+    // A new window is a new GL context: the cached texture and the render
+    // target must not use names of the old one.
+    window_.close();
+    Window::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.resizable = false;
+    o.vsync = false;
+    ASSERT_TRUE(window_.open(o));
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    Image second = frame();
+    EXPECT_EQ(at(second, 360, 640), 0x00ffffffu) << "uploaded again";
+    EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
+}
+
 } // namespace
 
 namespace {
