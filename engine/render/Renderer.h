@@ -97,6 +97,11 @@ public:
                        size_t indexCount, Texture* texture, ShaderProgram* program, BlendFunc blend);
     // Sends the pending batch now.
     void flush();
+    // The world-space area the current target shows (points): the screen's
+    // win size, or a render target's size. Nodes skip geometry entirely
+    // outside it.
+    Rect viewRect() const;
+    bool isOutsideView(const Quad& q) const;
 
     // --- clipping ------------------------------------------------------------
     void beginStencil(bool inverted, float alphaThreshold);

@@ -3,6 +3,7 @@
 // and bad geometry refused.
 
 #include "engine/render/HeadlessRenderer.h"
+#include "engine/scene/Sprite.h"
 #include "support/ContentFiles.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,39 @@ TEST_F(Rendering, BrokenProgramsAreSkipped) {
     EXPECT_EQ(f->vertexSource(), ShaderProgram::standardVertexSource());
     EXPECT_NE(ShaderCache::instance().getProgram(shaders::kPositionTextureColorNoMVP), nullptr);
     EXPECT_EQ(ShaderCache::instance().getProgram("NoSuchProgram"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Rendering, SpritesOutsideTheViewAreNotDrawn) {
+    writePng("s.png", test::solidImage(10, 10, 0xffffffffu));
+    Scene* scene = Scene::create();
+    struct Case { float x, y; bool drawn; } cases[] = {
+        {360, 640, true}, {-4, 640, true} /* half in */, {-6, 640, false}, {726, 10, false},
+        {360, 1290, false}, {360, -5.5f, false}, {724, 1284, true},
+    };
+    HeadlessRenderer r;
+    for (const auto& c : cases) {
+        scene->removeAllChildren();
+        Sprite* s = Sprite::create("s.png");
+        s->setPosition(c.x, c.y);
+        scene->addChild(s);
+        r.renderScene(scene);
+        EXPECT_EQ(r.records().size(), c.drawn ? 1u : 0u) << c.x << "," << c.y;
+    }
+    // A render target shows its own area.
+    RenderTarget t;
+    t.sizeInPoints = Size(20, 20);
+    Sprite* s = Sprite::create("s.png");
+    s->setPosition(100, 100);
+    r.beginFrame();
+    r.pushTarget(&t, nullptr);
+    s->visit(&r, Affine::identity(), true);
+    r.popTarget();
+    r.endFrame();
+    EXPECT_TRUE(r.records().empty());
 }
 
 } // namespace
