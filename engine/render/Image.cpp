@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace eng {
 
@@ -19,6 +20,13 @@ uint32_t readBE32(const uint8_t* p) {
 }
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// The codecs initialise once, before the first decode on any thread (the
+// loader and save threads decode and encode concurrently with the main one).
+void initCodecs() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
 
 } // namespace
 
@@ -83,6 +91,7 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
         logError("image %s: broken or oversized PNG header", what.c_str());
         return false;
     }
+    initCodecs();
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) {
         logError("image %s: %s", what.c_str(), SDL_GetError());
@@ -183,6 +192,7 @@ bool Image::saveToPng(const std::string& path, bool withAlpha) const {
         logError("image: nothing to save to %s", path.c_str());
         return false;
     }
+    initCodecs();
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surf) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,8 +17,40 @@ namespace eng {
 namespace {
 
 std::atomic<size_t> g_pendingSaves{0};
-std::mutex g_saveMutex;
-std::vector<std::thread> g_saveThreads;
+
+// Writer threads; finished ones are joined on the next save, the rest by
+// waitForSaves or at exit (a PNG half written when the process ends stays
+// under its temporary name).
+struct SaveThreads {
+    struct Job {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex mutex;
+    std::vector<Job> jobs;
+    // The queue the writers post to must outlive this object at exit.
+    SaveThreads() { MainThreadQueue::instance(); }
+    ~SaveThreads() { joinAll(); }
+    void joinAll() {
+        std::vector<Job> all;
+        {
+            std::lock_guard<std::mutex> lk(mutex);
+            all.swap(jobs);
+        }
+        for (auto& j : all) j.thread.join();
+    }
+    void pruneFinished() {
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+SaveThreads g_saves;
 
 float contentScale() {
     float s = Director::instance()->getContentScaleFactor();
@@ -169,28 +202,25 @@ bool RenderTexture::saveToFile(const std::string& name, bool withAlpha, SaveCall
     if (img.empty()) return false;
     retain(); // kept alive until the callback has run
     ++g_pendingSaves;
-    std::lock_guard<std::mutex> lk(g_saveMutex);
-    g_saveThreads.emplace_back([img = std::move(img), path, withAlpha, done, this] {
+    std::lock_guard<std::mutex> lk(g_saves.mutex);
+    g_saves.pruneFinished();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([img = std::move(img), path, withAlpha, done, this, finished] {
         bool ok = img.saveToPng(path, withAlpha);
         MainThreadQueue::instance().post([ok, path, done, this] {
             if (done) done(this, ok ? path : std::string());
             --g_pendingSaves;
             release();
         });
+        finished->store(true);
     });
+    g_saves.jobs.push_back({std::move(t), finished});
     return true;
 }
 
 size_t RenderTexture::pendingSaves() { return g_pendingSaves.load(); }
 
-void RenderTexture::waitForSaves() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lk(g_saveMutex);
-        threads.swap(g_saveThreads);
-    }
-    for (auto& t : threads) t.join();
-}
+void RenderTexture::waitForSaves() { g_saves.joinAll(); }
 
 void RenderTexture::draw(Renderer* r, const Affine& world) {
     if (!r || capturing_ || !sprite_) return;
