@@ -99,7 +99,8 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 size_t Scale9Sprite::buildQuads(const Affine& world, Quad out[9]) const {
     const float s = contentScale();
-    const float pw = (rotated_ ? rectPixels_.size.width : rectPixels_.size.width) / s;
+    // The picture as stored (a trimmed frame is sliced without its margins).
+    const float pw = rectPixels_.size.width / s;
     const float ph = rectPixels_.size.height / s;
     if (pw <= 0 || ph <= 0 || size_.width <= 0 || size_.height <= 0) return 0;
 
