@@ -79,13 +79,16 @@ void Scale9Sprite::setInsetRight(float v) { setInsets(left_, top_, v, bottom_); 
 void Scale9Sprite::setInsetBottom(float v) { setInsets(left_, top_, right_, v); }
 
 void Scale9Sprite::setCapInsets(const Rect& c) {
-    Size pic = untrimmed_;
+    const float sc = contentScale();
+    Size pic(rectPixels_.size.width / sc, rectPixels_.size.height / sc);
     setInsets(c.origin.x, c.origin.y, pic.width - c.origin.x - c.size.width,
               pic.height - c.origin.y - c.size.height);
 }
 
 Rect Scale9Sprite::getCapInsets() const {
-    return Rect(left_, top_, untrimmed_.width - left_ - right_, untrimmed_.height - top_ - bottom_);
+    const float sc = contentScale();
+    Size pic(rectPixels_.size.width / sc, rectPixels_.size.height / sc);
+    return Rect(left_, top_, pic.width - left_ - right_, pic.height - top_ - bottom_);
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
