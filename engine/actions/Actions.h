@@ -155,6 +155,11 @@ private:
 
 // --- interval --------------------------------------------------------------------
 
+// Relative moves (MoveBy, BezierBy, JumpBy) are additive: each update adds
+// the movement since the previous update to wherever the node is now, so
+// moves made by other actions (or code) in the same frames add up. Absolute
+// moves (MoveTo, BezierTo) interpolate from the start position and end
+// exactly at their destination.
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float d, const Vec2& delta);
@@ -173,6 +178,8 @@ public:
     MoveTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    // Absolute: start + (to - start) * t, exactly `to` at t = 1.
+    void update(float t) override;
 
 private:
     Vec2 to_;
@@ -197,6 +204,9 @@ public:
     ScaleBy* clone() const override;
     FiniteTimeAction* reverse() const override;
     void startWithTarget(Node* target) override;
+
+private:
+    float factorX_ = 1, factorY_ = 1;
 };
 
 class RotateTo : public ActionInterval {
@@ -264,6 +274,7 @@ struct BezierConfig {
 };
 
 // Cubic Bézier from the current position; control points relative to it.
+// Like MoveBy, additive with moves made by other actions in the same frames.
 class BezierBy : public ActionInterval {
 public:
     static BezierBy* create(float d, const BezierConfig& c);
@@ -284,6 +295,8 @@ public:
     BezierTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    // Absolute: ends exactly at `endPosition`.
+    void update(float t) override;
 
 private:
     BezierConfig to_;
@@ -401,7 +414,7 @@ class EaseInOut : public EaseRate {
 public:
     static EaseInOut* create(ActionInterval* inner, float rate);
     EaseInOut* clone() const override;
-    FiniteTimeAction* reverse() const override { return clone(); }
+    FiniteTimeAction* reverse() const override; // EaseInOut(inner->reverse())
 protected:
     float ease(float t) const override;
 };

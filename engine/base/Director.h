@@ -41,6 +41,8 @@ enum class ResolutionPolicy {
 class Director {
 public:
     static Director* instance();
+    // The director if one exists, else nullptr (never creates one).
+    static Director* instanceIfExists();
     // Ends the running scene, clears services and deletes the director (tests
     // call it in teardown so each test starts clean).
     static void release();

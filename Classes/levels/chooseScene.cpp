@@ -1,0 +1,19 @@
+#include "levels/chooseScene.h"
+
+#include "engine/base/Settings.h"
+#include "levels/GameState.h"
+
+void chooseScene::clearLevelData() {
+    eng::Settings& s = eng::Settings::instance();
+    s.setString("game_state_json", "");
+    s.setString("levelChoice", "");
+}
+
+void chooseScene::openHome() {
+    GameState::instance()->boardSize = 8;
+    eng::Settings& s = eng::Settings::instance();
+    if (s.getInt("levelBest", 0) == 0) s.setInt("levelBest", 1);
+    if (s.getBool("isOpened", false)) clearLevelData();
+    else s.setInt("coinNum", 0);
+    s.setBool("isOpened", true);
+}
