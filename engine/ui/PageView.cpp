@@ -1,5 +1,7 @@
 #include "engine/ui/PageView.h"
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -13,7 +13,7 @@ namespace {
 constexpr double kVelocityWindow = 0.1;  // seconds of moves a flick is measured over
 constexpr float kSpringRate = 10.0f;     // 1/s, spring-back of content past an edge
 constexpr float kSnapDistance = 0.5f;    // points: closer than this lands exactly
-constexpr float kOutsideBrake = 25.0f;   // 1/s, extra braking of a glide past an edge
+constexpr float kOutsideBrake = 60.0f;   // 1/s, extra braking of a glide past an edge
 constexpr float kBarFade = 4.0f;         // 1/s
 constexpr float kBarWidth = 4.0f;        // points
 
@@ -184,6 +184,7 @@ void ScrollView::beginTrack(Touch* touch, Widget* sender) {
     dragging_ = false;
     touchStartLocal_ = lastLocal_ = localOf(touch->getLocation());
     samples_.clear();
+    lastMoveTime_ = Director::instance()->totalTime();
     // A finger on the content stops any glide or programmatic scroll.
     gliding_ = autoScrolling_ = false;
     velocity_ = Vec2();
@@ -206,7 +207,8 @@ void ScrollView::trackMove(Touch* touch) {
     Vec2 delta = local - lastLocal_;
     lastLocal_ = local;
     double now = Director::instance()->totalTime();
-    samples_.push_back({now, delta});
+    samples_.push_back({now, now - lastMoveTime_, delta});
+    lastMoveTime_ = now;
     while (!samples_.empty() && samples_.front().time < now - kVelocityWindow - 1e-9) samples_.pop_front();
     dragBy(delta);
 }
@@ -242,9 +244,14 @@ void ScrollView::endTrack(Touch* touch, bool cancelled) {
     Vec2 v;
     double now = Director::instance()->totalTime();
     if (!cancelled && !samples_.empty() && samples_.back().time >= now - kVelocityWindow - 1e-9) {
+        // Distance over the time it took, from the move before the first
+        // sample kept; moves within one frame count as one frame.
         Vec2 sum;
-        for (const Sample& s : samples_) sum += s.delta;
-        double span = now - samples_.front().time;
+        double span = 0;
+        for (const Sample& s : samples_) {
+            sum += s.delta;
+            span += s.span;
+        }
         double interval = Director::instance()->getAnimationInterval();
         v = sum / float(std::max(span, interval));
     }
@@ -290,6 +297,11 @@ void ScrollView::update(float dt) {
                     v = 0;
                 } else {
                     v *= std::exp(-kOutsideBrake * dt);
+                    float limit = (&pos == &p.x ? size_.width : size_.height) * 0.5f;
+                    if (pos > limit || pos < min - limit) {
+                        pos = std::clamp(pos, min - limit, limit);
+                        v = 0;
+                    }
                 }
             }
             v *= decay;

@@ -154,7 +154,8 @@ private:
     Weak<Widget> trackSender_;
     bool dragging_ = false;
     Vec2 touchStartLocal_, lastLocal_;
-    struct Sample { double time; Vec2 delta; };
+    struct Sample { double time; double span; Vec2 delta; };
+    double lastMoveTime_ = 0;
     std::deque<Sample> samples_;
 
     Vec2 velocity_;
