@@ -88,6 +88,9 @@ public:
     static bool parseVec2(const std::string& s, Vec2* out);
     static bool parseSize(const std::string& s, Size* out);
     static bool parseRect(const std::string& s, Rect* out);
+
+    // Base64 text (whitespace ignored) to bytes; false on a foreign character.
+    static bool decodeBase64(const std::string& text, std::vector<uint8_t>* out);
 };
 
 } // namespace eng

@@ -71,7 +71,7 @@ static const char* checkUrl(const std::string& url) {
     else if (startsWithNoCase(url, "https://")) hostStart = 8;
     else return "only http and https URLs are allowed";
     if (url.size() <= hostStart || url[hostStart] == '/' || url[hostStart] == '?' ||
-        url[hostStart] == '#')
+        url[hostStart] == '#' || url[hostStart] == ':')
         return "URL has no host";
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return "URL contains spaces or control characters";
@@ -91,6 +91,7 @@ struct HttpClient::Impl {
     bool stopping = false;
 
     void run();
+    void stopWorker();
 };
 
 // --- worker ------------------------------------------------------------------
@@ -108,13 +109,6 @@ void HttpClient::Impl::run() {
             jobs.swap(incoming);
             drop.swap(cancelled);
         }
-        for (uint64_t id : drop) {
-            auto it = active.find(id);
-            if (it == active.end()) continue;
-            curl_multi_remove_handle(multi, it->second->easy());
-            idOf.erase(it->second->easy());
-            active.erase(it);
-        }
         for (auto& job : jobs) {
             uint64_t id = job.id;
             auto t = std::make_unique<HttpTransfer>(std::move(job));
@@ -130,6 +124,15 @@ void HttpClient::Impl::run() {
             active[id] = std::move(t);
         }
 
+        // After the new jobs, so a request cancelled before the worker saw it
+        // is dropped too.
+        for (uint64_t id : drop) {
+            auto it = active.find(id);
+            if (it == active.end()) continue;
+            curl_multi_remove_handle(multi, it->second->easy());
+            idOf.erase(it->second->easy());
+            active.erase(it);
+        }
         int running = 0;
         curl_multi_perform(multi, &running);
         int left = 0;
@@ -179,22 +182,32 @@ HttpClient::HttpClient() : impl_(new Impl) {
         // The worker posts into the main-thread queue; at exit it must be
         // stopped before that queue (a function-local static) is destroyed.
         // Touching the queue first makes it older than this handler, so the
-        // handler runs before the queue's destructor.
+        // handler runs before the queue's destructor. The client itself is
+        // left alive: its callbacks may own game objects whose destructors
+        // must not run while the process is tearing its statics down.
         MainThreadQueue::instance();
-        std::atexit([] { HttpClient::shutdown(); });
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(g_instanceMutex);
+            if (g_instance) g_instance->impl_->stopWorker();
+        });
     });
     impl_->multi = curl_multi_init();
     ENG_ASSERT(impl_->multi, "curl_multi_init failed");
     impl_->worker = std::thread([impl = impl_] { impl->run(); });
 }
 
-HttpClient::~HttpClient() {
+void HttpClient::Impl::stopWorker() {
+    if (!worker.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(impl_->queueMutex);
-        impl_->stopping = true;
+        std::lock_guard<std::mutex> lock(queueMutex);
+        stopping = true;
     }
-    curl_multi_wakeup(impl_->multi);
-    impl_->worker.join();
+    curl_multi_wakeup(multi);
+    worker.join();
+}
+
+HttpClient::~HttpClient() {
+    impl_->stopWorker();
     curl_multi_cleanup(impl_->multi);
     // Callbacks die here, on the thread that shut the client down; closures
     // still waiting in the main-thread queue find nothing to call.

@@ -9,6 +9,7 @@
 
 #include "engine/math/Geometry.h"
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -42,6 +43,9 @@ public:
     void runLoop(unsigned maxFrames = 0);
 
     GLRenderer* renderer() const { return renderer_; }
+    // Called when the window is minimised / restored (the application's
+    // background and foreground hooks hang here).
+    std::function<void()> onBackground, onForeground;
     int pixelWidth() const { return pixW_; }
     int pixelHeight() const { return pixH_; }
 

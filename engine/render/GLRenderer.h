@@ -19,6 +19,8 @@ public:
     bool readPixels(int x, int y, int w, int h, Image* out) override;
     bool createTarget(RenderTarget* t) override;
     void destroyTarget(RenderTarget* t) override;
+    void deleteGpuTexture(uint32_t name) override;
+    void deleteGpuProgram(uint32_t name) override;
 
     // The current live GL backend (nullptr when none): textures and programs
     // released after the context is gone must not call GL.

@@ -23,6 +23,7 @@
 #include "engine/render/RenderTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -65,6 +66,16 @@ public:
     virtual void endFrame();
     // beginFrame, visit the scene from the identity transform, endFrame.
     void renderScene(Scene* scene);
+    // Geometry drawn outside a frame (the director visits the scene without
+    // opening one) opens a frame first, so a renderer attached to the
+    // director just works; endFrame closes it.
+    bool isInFrame() const { return inFrame_; }
+    // Attaches this renderer to the director: the director draws the running
+    // scene each frame, and its after-frame hook ends the frame and then
+    // calls `present` (the window swaps buffers there).
+    void attachToDirector(std::function<void()> present = nullptr);
+    // Detaches it (and the after-frame hook) if it is the attached one.
+    void detachFromDirector();
     void setClearColor(const Color4F& c) { clearColor_ = c; }
     const Color4F& getClearColor() const { return clearColor_; }
 
@@ -91,6 +102,9 @@ public:
     void endStencil();
     void popStencil();
     int stencilDepth() const { return static_cast<int>(clips_.size()); }
+    // Geometry is currently going into the stencil (between beginStencil and
+    // endStencil).
+    bool isWritingStencil() const { return !clips_.empty() && clips_.back().writing; }
 
     // --- render targets ------------------------------------------------------
     // Starts drawing into `target` (cleared when `clear` is given).
@@ -107,6 +121,13 @@ public:
     virtual bool readPixels(int x, int y, int w, int h, Image* out) { return false; }
     virtual bool createTarget(RenderTarget* t) { return false; }
     virtual void destroyTarget(RenderTarget* t) {}
+    // Frees GPU objects of textures and programs being destroyed.
+    virtual void deleteGpuTexture(uint32_t name) {}
+    virtual void deleteGpuProgram(uint32_t name) {}
+
+    // The live GPU renderer, if any. Textures decode their pixels only when
+    // there is one; headless they read sizes from file headers.
+    static Renderer* gpu() { return gpu_; }
 
     // Screen viewport in window pixels (from the director's resolution policy).
     struct Viewport { int x = 0, y = 0, w = 0, h = 0; };
@@ -133,7 +154,8 @@ protected:
     };
     struct TargetState {
         RenderTarget* target = nullptr;
-        float projW = 0, projH = 0; // projection extent in points
+        float projW = 0, projH = 0;       // projection extent in points
+        std::vector<ClipState> savedClips; // clips of the target below
     };
 
     // Backend hooks. Each is called with the pending batch already flushed.
@@ -148,6 +170,9 @@ protected:
 
     // The screen projection extent (the director's win size).
     Size screenProjection() const;
+
+    // GPU backends register themselves for their lifetime.
+    static void setGpu(Renderer* r) { gpu_ = r; }
 
     std::vector<ClipState> clips_;
     std::vector<TargetState> targets_;
@@ -165,6 +190,7 @@ private:
     uint64_t batchGeneration_ = 0;
     BlendFunc batchBlend_;
     bool inFrame_ = false;
+    static Renderer* gpu_;
 };
 
 } // namespace eng

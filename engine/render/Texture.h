@@ -37,6 +37,9 @@ public:
     bool initWithFile(const std::string& name);
     bool initWithImage(const Image& image);
     bool initEmpty(int pixelsWide, int pixelsHigh);
+    // A file already read by the loader thread: its resolved path, pixel size
+    // and (when decoded) pixels.
+    bool initWithLoaded(const std::string& fullPath, int w, int h, Image pixels);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -57,23 +60,30 @@ public:
     // GPU name, 0 while not uploaded. Called by the GPU renderer only.
     uint32_t gpuName() const { return gpuName_; }
     void setGpuName(uint32_t n) { gpuName_ = n; }
-    // Pixels to upload: the kept image, or the source file decoded now. Empty
-    // when neither exists (a render target, or a file that vanished).
-    Image pixelsForUpload() const;
+    // True when the GPU copy is missing or older than the CPU pixels.
+    bool needsUpload() const { return gpuName_ == 0 || pixelsDirty_; }
+    // Pixels to upload: the kept image, or the source file decoded now.
+    // Nullptr when neither exists (a render target, a file that vanished).
+    const Image* ensureCpuPixels();
+    // After upload: the CPU copy of file-backed textures is dropped (they can
+    // be decoded again), generated pictures keep theirs.
+    void uploaded();
     bool hasCpuPixels() const { return !image_.empty(); }
-    // After upload the CPU copy of file-backed textures is dropped.
-    void dropCpuPixelsIfReloadable();
     // Parameters changed since the last bind (filtering, wrapping).
     bool paramsDirty() const { return paramsDirty_; }
     void clearParamsDirty() { paramsDirty_ = false; }
-    // Replaces the pixels of a generated texture (labels re-rendering).
+    // Replaces the pixels of a generated texture (labels re-rendering); the
+    // pixel size follows the image.
     void updateImage(const Image& image);
+    // Forget the GPU name without deleting it (the context is gone).
+    void forgetGpuName() { gpuName_ = 0; paramsDirty_ = true; }
 
 private:
     std::string path_;
     int width_ = 0, height_ = 0;
     Image image_;
     uint32_t gpuName_ = 0;
+    bool pixelsDirty_ = false;
     bool antiAlias_ = true;
     bool repeat_ = false;
     bool paramsDirty_ = true;
@@ -109,6 +119,9 @@ public:
     size_t count() const { return textures_.size(); }
     // Async loads not yet delivered.
     size_t pendingAsync() const;
+    // Blocks until the loader thread has finished every queued file (the
+    // results still arrive through the main-thread queue). Tests, shutdown.
+    void waitForLoader();
 
     // The GPU context was rebuilt: every texture forgets its GPU name and is
     // uploaded again on next use.

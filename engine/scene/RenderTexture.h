@@ -57,10 +57,13 @@ public:
     // Returns false when the pixels cannot be read.
     bool saveToFile(const std::string& name, bool withAlpha = true, SaveCallback done = nullptr);
 
-    void visit(Renderer* r, const Affine& parentWorld, bool parentDirty) override;
+    void draw(Renderer* r, const Affine& world) override;
 
-    // Number of save jobs not yet delivered (tests).
+    // Number of save jobs whose callback has not run yet.
     static size_t pendingSaves();
+    // Blocks until every save job has written its file (its callback still
+    // comes through the main-thread queue). Tests and shutdown.
+    static void waitForSaves();
 
 private:
     Renderer* activeRenderer() const;

@@ -4,8 +4,9 @@
 // Main thread only.
 //
 // Units: `rect` is in texture pixels with y counted from the top of the
-// image, as sprite sheets store it (for a rotated frame its size is the
-// unrotated size, i.e. the frame as shown). `offset` and `originalSize` are
+// image, as sprite sheets store it. A rotated frame is stored in the sheet
+// turned 90 degrees clockwise: its rect keeps the size of the frame as shown,
+// and the texture region it covers is rect.height wide and rect.width high. `offset` and `originalSize` are
 // in points: offset is how far the trimmed rectangle's centre sits from the
 // centre of the untrimmed picture (y up), originalSize is the untrimmed size.
 

@@ -65,6 +65,7 @@ public:
                     return true;
                 });
         });
+        s_.set_tcp_nodelay(true);
         port_ = s_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { s_.listen_after_bind(); });
         while (!s_.is_running()) std::this_thread::yield();
@@ -102,7 +103,9 @@ TEST_F(HttpTest, RepliesArriveOnTheMainThreadWithTheirTag) {
     const std::thread::id mainThread = std::this_thread::get_id();
     std::map<std::string, HttpResponse> got;
     bool offMainThread = false;
-    const int n = 12;
+    // Kept under the test server's listen backlog (5), past which the kernel
+    // drops connection attempts and the client retries a second later.
+    const int n = 5;
     for (int i = 0; i < n; ++i) {
         std::string tag = "req" + std::to_string(i);
         HttpClient::instance().get(server_.url("/hello?n=" + std::to_string(i)), tag,
@@ -198,8 +201,13 @@ TEST_F(HttpTest, FiftyMegabyteRepliesAreRefusedWithoutBeingKept) {
         // The transfer stops at the bound, give or take one network chunk.
         EXPECT_LE(r.bytesReceived, bound + 64 * 1024) << path;
     }
-    // Peak memory grew by far less than the 50 MB that were offered.
-    EXPECT_LT(maxRssKb() - rssBefore, 30 * 1024);
+    // Peak memory grew by far less than the 50 MB that were offered
+    // (sanitizers multiply every byte by their shadow memory: not measured).
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(maxRssKb() - rssBefore, 30 * 1024) << "grew by " << (maxRssKb() - rssBefore) << " kB";
+#else
+    (void)rssBefore;
+#endif
 }
 
 TEST_F(HttpTest, AReplyCutOffInTheBodyIsAFailure) {

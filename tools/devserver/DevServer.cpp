@@ -143,6 +143,7 @@ bool DevServer::start() {
     }
     httplib::Server& s = impl_->server;
     s.set_payload_max_length(1u << 20);
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     impl_->routes();

@@ -1,0 +1,164 @@
+// Renders a real scene in a GL ES 2 window (under Xvfb in CI) and checks the
+// pixels read back: atlas sprites batched into one draw call, a label, a
+// sprite with an inverted, alpha-tested stencil hole, and a render texture.
+
+#include "engine/base/Director.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "support/ContentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace eng;
+
+namespace {
+
+class Screenshot : public test::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        if (!Window::displayAvailable()) GTEST_SKIP() << "no display";
+        Window::Options o;
+        o.width = 360;
+        o.height = 640;
+        o.resizable = false;
+        o.vsync = false;
+        ASSERT_TRUE(window_.open(o));
+        Director::instance()->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+    }
+    void TearDown() override {
+        window_.close();
+        ContentFixture::TearDown();
+    }
+
+    // Reads the window after drawing the running scene; pixel of a design
+    // point (y up).
+    Image frame() {
+        GLRenderer* r = window_.renderer();
+        r->renderScene(Director::instance()->getRunningScene());
+        Image img;
+        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
+        window_.swap();
+        return img;
+    }
+    uint32_t at(const Image& img, float dx, float dy) const {
+        float k = float(window_.pixelWidth()) / 720.0f;
+        int px = int(dx * k), py = img.height() - 1 - int(dy * k);
+        return img.pixelRGBA(px, py) | 0xff; // the window's alpha is not what is checked
+    }
+
+    Window window_;
+};
+
+TEST_F(Screenshot, SceneDrawsAtlasLabelClipAndRenderTexture) {
+    writeTwoColourSheet();
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist"));
+    writePng("white.png", test::solidImage(16, 16, 0xffffffffu));
+    writePng("yellow.png", test::solidImage(16, 16, 0xffff00ffu));
+    // Left half opaque, right half transparent: with an alpha threshold only
+    // the left half cuts the hole.
+    writePng("halfhole.png", test::makeImage(16, 16, [](int x, int) { return x < 8 ? 0xffffffffu : 0xffffff00u; }));
+
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+
+    Sprite* red = Sprite::createWithSpriteFrameName("red.png");
+    Sprite* green = Sprite::createWithSpriteFrameName("green.png");
+    red->setScale(4);
+    green->setScale(4);
+    red->setPosition(150, 1100);
+    green->setPosition(400, 1100);
+    scene->addChild(red);
+    scene->addChild(green);
+
+    Label* label = Label::createWithTTF("HELLO", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 96);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(360, 900);
+    scene->addChild(label);
+
+    Sprite* hole = Sprite::create("halfhole.png");
+    hole->setScale(200.0f / 16.0f);
+    ClippingNode* clip = ClippingNode::create(hole);
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0.5f);
+    clip->setPosition(360, 600);
+    Sprite* yellow = Sprite::create("yellow.png");
+    yellow->setScale(500.0f / 16.0f, 300.0f / 16.0f);
+    clip->addChild(yellow);
+    scene->addChild(clip);
+
+    // Blue texture with a green square in its top-left quadrant.
+    RenderTexture* rt = RenderTexture::create(128, 128);
+    ASSERT_NE(rt, nullptr);
+    Sprite* mark = Sprite::createWithSpriteFrameName("green.png");
+    mark->setPosition(32, 96);
+    rt->beginWithClear(0, 0, 1, 1);
+    mark->visit(window_.renderer(), Affine::identity(), true);
+    rt->end();
+    rt->setAnchorPoint(Vec2(0.5f, 0.5f));
+    rt->setPosition(360, 250);
+    scene->addChild(rt);
+
+    Image img = frame();
+    ASSERT_FALSE(img.empty());
+    // Set SCREENSHOT_DIR to keep the picture for a look.
+    if (const char* dir = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(dir) + "/content_scene.png");
+
+    EXPECT_EQ(at(img, 150, 1100), 0xff0000ffu) << "red atlas sprite";
+    EXPECT_EQ(at(img, 400, 1100), 0x00ff00ffu) << "green atlas sprite";
+    EXPECT_EQ(at(img, 275, 1100), 0x000000ffu) << "between the sprites";
+
+    // Label: bright pixels inside its box, none just outside it.
+    Rect box = label->getBoundingBox();
+    int bright = 0;
+    for (float x = box.minX(); x < box.maxX(); x += 2)
+        for (float y = box.minY(); y < box.maxY(); y += 2)
+            if ((at(img, x, y) >> 24) > 200) ++bright;
+    EXPECT_GT(bright, 100) << "label glyphs";
+    EXPECT_EQ(at(img, box.minX() - 20, box.midY()), 0x000000ffu);
+
+    EXPECT_EQ(at(img, 360 - 50, 600), 0x000000ffu) << "hole where the stencil is opaque";
+    EXPECT_EQ(at(img, 360 + 50, 600), 0xffff00ffu) << "no hole where the stencil is transparent";
+    EXPECT_EQ(at(img, 360 - 200, 600), 0xffff00ffu) << "clipped sprite outside the stencil";
+
+    EXPECT_EQ(at(img, 360 - 32, 250 + 32), 0x00ff00ffu) << "render texture, top-left quadrant";
+    EXPECT_EQ(at(img, 360 - 32, 250 - 32), 0x0000ffffu) << "render texture, bottom-left quadrant";
+    EXPECT_EQ(at(img, 360 + 32, 250 + 32), 0x0000ffffu) << "render texture, top-right quadrant";
+
+    // red + green share the atlas: one call; label, stencil, yellow, rt.
+    EXPECT_LE(window_.renderer()->lastFrameStats().drawCalls, 5u);
+}
+
+TEST_F(Screenshot, SavedRenderTextureMatchesWhatWasDrawn) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    RenderTexture* rt = RenderTexture::create(64, 32);
+    Sprite* s = Sprite::create("white.png");
+    s->setColor(Color3B(255, 0, 0));
+    s->setPosition(16, 16); // left half
+    s->setScale(2);
+    rt->beginWithClear(0, 0, 0, 1);
+    s->visit(window_.renderer(), Affine::identity(), true);
+    rt->end();
+    Image img = rt->newImage();
+    ASSERT_EQ(img.width(), 64);
+    EXPECT_EQ(img.pixelRGBA(16, 16), 0xff0000ffu);
+    EXPECT_EQ(img.pixelRGBA(48, 16), 0x000000ffu);
+
+    std::string saved;
+    ASSERT_TRUE(rt->saveToFile("shot.png", true, [&](RenderTexture*, const std::string& p) { saved = p; }));
+    RenderTexture::waitForSaves();
+    Director::instance()->stepFrames(1);
+    ASSERT_FALSE(saved.empty());
+    Image back;
+    ASSERT_TRUE(back.initWithFile(saved));
+    EXPECT_EQ(back.pixelRGBA(16, 16), 0xff0000ffu);
+    EXPECT_EQ(back.pixelRGBA(48, 16), 0x000000ffu);
+}
+
+} // namespace
