@@ -23,6 +23,7 @@ void SdlAudioBackend::preload(const std::string&, std::function<void(bool)>) {}
 void SdlAudioBackend::uncacheAll() {}
 size_t SdlAudioBackend::cachedCount() const { return 0; }
 bool SdlAudioBackend::isPlaying(int) const { return false; }
+bool SdlAudioBackend::waitForPreloads(double) { return true; }
 
 } // namespace eng
 
@@ -34,6 +35,7 @@ bool SdlAudioBackend::isPlaying(int) const { return false; }
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -79,6 +81,8 @@ struct SdlAudioBackend::Impl {
     std::condition_variable jobsCv;
     std::deque<Job> jobs;
     bool stopping = false;
+    bool working = false; // the worker holds a job
+    std::condition_variable idleCv;
     std::thread worker;
 
     Mix_Chunk* chunkFor(const std::string& file) {
@@ -105,10 +109,13 @@ struct SdlAudioBackend::Impl {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(jobsMutex);
+                working = false;
+                idleCv.notify_all();
                 jobsCv.wait(lock, [&] { return stopping || !jobs.empty(); });
                 if (stopping) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
+                working = true;
             }
             bool ok = false;
             std::vector<uint8_t> bytes = Files::instance().readBytes(job.path, &ok, options.maxFileBytes);
@@ -269,6 +276,12 @@ void SdlAudioBackend::uncacheAll() {
 }
 
 size_t SdlAudioBackend::cachedCount() const { return impl_->cache.size(); }
+
+bool SdlAudioBackend::waitForPreloads(double timeoutSeconds) {
+    std::unique_lock<std::mutex> lock(impl_->jobsMutex);
+    return impl_->idleCv.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                  [&] { return impl_->jobs.empty() && !impl_->working; });
+}
 
 bool SdlAudioBackend::isPlaying(int id) const {
     if (id == kInvalidAudioId) return false;

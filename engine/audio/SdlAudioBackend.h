@@ -47,6 +47,10 @@ public:
     size_t cachedCount() const;
     // The sound of this id is still playing.
     bool isPlaying(int id) const;
+    // Blocks until the worker has decoded every preload queued so far (their
+    // answers are then in the main-thread queue, delivered by the next frame).
+    // False when that takes longer than `timeoutSeconds`.
+    bool waitForPreloads(double timeoutSeconds);
 
     struct Impl;
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -44,7 +45,9 @@ Sprite* Button::makeRenderer(const std::string& name, TextureType type) {
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name))
             s = Scale9Sprite::createWithSpriteFrame(f);
     }
-    if (!s) s = Scale9Sprite::create(name); // a file, or a frame of that name
+    // A file, or a frame of that name.
+    if (!s && (Files::instance().exists(name) || SpriteFrameCache::instance().getSpriteFrameByName(name)))
+        s = Scale9Sprite::create(name);
     if (!s) {
         logError("Button: no picture '%s'", name.c_str());
         return nullptr;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <thread>
 
 #ifdef GAME_WITH_WINDOW
 
@@ -48,16 +47,6 @@ protected:
         audio.reset();
         UiTest::TearDown();
     }
-    // Runs frames until `done` or a frame budget is spent (the worker decodes
-    // in the background; results arrive through the main-thread queue).
-    template <class F>
-    bool frameUntil(F done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            director->stepFrames(1);
-            if (!done()) std::this_thread::yield();
-        }
-        return done();
-    }
     std::unique_ptr<eng::SdlAudioBackend> audio;
 };
 
@@ -96,7 +85,10 @@ TEST_F(SdlAudioTest, PreloadAnswersOnTheMainThreadInALaterFrame) {
     for (const char* f : {"anjian.mp3", "missing.mp3", "broken.mp3", "bgm.wav"})
         audio->preload(f, [&results, f](bool ok) { results.emplace_back(f, ok); });
     EXPECT_TRUE(results.empty()); // never inside the call
-    ASSERT_TRUE(frameUntil([&] { return results.size() == 4; }));
+    ASSERT_TRUE(audio->waitForPreloads(10.0));
+    EXPECT_TRUE(results.empty()); // decoded, but answered only by a frame
+    director->stepFrames(1);
+    ASSERT_EQ(results.size(), 4u);
     std::map<std::string, bool> byName(results.begin(), results.end());
     EXPECT_TRUE(byName["anjian.mp3"]);
     EXPECT_TRUE(byName["bgm.wav"]);

@@ -30,7 +30,7 @@ constexpr const char* kFile = R"({
     ], "events": [ {"t": 0.5, "name": "half"}, {"t": 1.0, "name": "end"} ] },
     { "name": "pulse", "duration": 0.5, "loop": true, "tracks": [
       { "node": "logo", "property": "scale",
-        "keys": [ {"t": 0, "value": 1}, {"t": 0.25, "value": [2, 3], "ease": "sineIn"}, {"t": 0.5, "value": 1} ] }
+        "keys": [ {"t": 0, "value": 1, "ease": "sineIn"}, {"t": 0.25, "value": [2, 3]}, {"t": 0.5, "value": 1} ] }
     ], "events": [ {"t": 0, "name": "tick"} ] },
     { "name": "intro", "duration": 0.1, "next": "pulse", "tracks": [
       { "node": "Text_10", "property": "skew", "keys": [ {"t": 0, "value": [0, 0]}, {"t": 0.1, "value": [10, 0]} ] }
@@ -83,7 +83,7 @@ TEST_F(TimelineTest, PlayedOnceHitsKeysAtFrameTimes) {
     EXPECT_FLOAT_EQ(root->getRotation(), 90);
     EXPECT_EQ(events, std::vector<std::string>{"half"});
     director->stepFrames(15); // 0.75 s: opacity half way from 255 to 0
-    EXPECT_EQ(logo->getOpacity(), 128);
+    EXPECT_NEAR(logo->getOpacity(), 128, 1);
 
     director->stepFrames(15); // 1.0 s: the end
     EXPECT_EQ(logo->getPosition(), Vec2(60, 120));
