@@ -181,8 +181,11 @@ void applyCommon(const LayoutNode& d, Node* n) {
     n->setTag(d.tag);
     if (d.hasAnchor) n->setAnchorPoint(d.anchor);
     else n->setAnchorPoint(isContainer(d.type) ? Vec2(0, 0) : Vec2(0.5f, 0.5f));
-    if (d.hasSize && d.type != LayoutNodeType::Label && d.type != LayoutNodeType::BitmapLabel)
-        n->setContentSize(d.size);
+    // Text decides a label's size; a button's picture decides its size unless
+    // it stretches (nine-slice).
+    bool sized = d.type != LayoutNodeType::Label && d.type != LayoutNodeType::BitmapLabel &&
+                 (d.type != LayoutNodeType::Button || d.scale9);
+    if (d.hasSize && sized) n->setContentSize(d.size);
     n->setPosition(d.position);
     n->setScaleX(d.scaleX);
     n->setScaleY(d.scaleY);

@@ -204,6 +204,10 @@ void Button::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     // Draw as if the node-to-parent transform T were followed by a zoom Z
     // about the content centre: parent' * T = parent * T * Z.
     const Affine& t = getNodeToParentTransform();
+    if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12f) { // scaled to nothing: nothing to zoom
+        Widget::visit(r, parentWorld, parentDirty);
+        return;
+    }
     Vec2 c(size_.width * 0.5f, size_.height * 0.5f);
     Affine z{zoom_, 0, 0, zoom_, c.x * (1 - zoom_), c.y * (1 - zoom_)};
     Affine adjusted = parentWorld * t * z * t.inverse();

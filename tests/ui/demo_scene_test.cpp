@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -125,6 +126,10 @@ TEST_F(DemoSceneTest, DrawsInAWindow) {
     director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
     demo::DemoScene* s = start();
     ASSERT_NE(s, nullptr);
+    // The white gem of frame "f8" half outside the row's right edge (x 670).
+    auto* row = dynamic_cast<eng::ScrollView*>(find(s, "row"));
+    ASSERT_NE(row, nullptr);
+    row->setInnerContainerPosition(Vec2(660 - 50 - 1035, 0));
     director->advance(0.5);
     eng::GLRenderer* r = window.renderer();
     r->renderScene(director->getRunningScene());
@@ -153,6 +158,10 @@ TEST_F(DemoSceneTest, DrawsInAWindow) {
             if (c[0] > 230 && c[1] > 230 && c[2] > 230) ++white;
         }
     EXPECT_GT(white, 50) << "title";
+    // The row clips its content at its edge.
+    auto inside = px(Vec2(650, 265)), outside = px(Vec2(686, 265));
+    EXPECT_GT(std::min({inside[0], inside[1], inside[2]}), 150) << "gem inside the row";
+    EXPECT_LT(std::min({outside[0], outside[1], outside[2]}), 150) << "gem clipped outside the row";
     director->replaceScene(eng::Scene::create());
     director->stepFrames(1);
     window.close();
