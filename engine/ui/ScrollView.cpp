@@ -38,6 +38,15 @@ void ScrollView::onEnter() {
     scheduleUpdate();
 }
 
+void ScrollView::onExit() {
+    // A drag cut short by leaving the scene is over.
+    trackId_ = -1;
+    trackSender_ = Weak<Widget>();
+    dragging_ = false;
+    samples_.clear();
+    Widget::onExit();
+}
+
 // --- children go to the inner container -------------------------------------------
 
 void ScrollView::addChild(Node* child) { inner_->addChild(child); }
@@ -150,21 +159,23 @@ void ScrollView::notify(Event e) {
 bool ScrollView::onTouchBegan(Touch* touch) {
     // A touch already tracked through a child (see interceptTouch) is not
     // claimed twice.
+    // A touch tracked for a child that has gone away since is over.
+    if (trackId_ >= 0 && viaChild_ && !trackSender_.get()) trackId_ = -1;
     if (trackId_ >= 0 || direction_ == Direction::None || !acceptsTouchAt(touch->getLocation())) return false;
     beginTrack(touch, nullptr);
     return true;
 }
 
 void ScrollView::onTouchMoved(Touch* touch) {
-    if (touch->id == trackId_ && !trackSender_.get()) trackMove(touch);
+    if (touch->id == trackId_ && !viaChild_) trackMove(touch);
 }
 
 void ScrollView::onTouchEnded(Touch* touch) {
-    if (touch->id == trackId_ && !trackSender_.get()) endTrack(touch, false);
+    if (touch->id == trackId_ && !viaChild_) endTrack(touch, false);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch) {
-    if (touch->id == trackId_ && !trackSender_.get()) endTrack(touch, true);
+    if (touch->id == trackId_ && !viaChild_) endTrack(touch, true);
 }
 
 void ScrollView::interceptTouch(WidgetTouch phase, Widget* sender, Touch* touch) {
@@ -181,6 +192,7 @@ void ScrollView::interceptTouch(WidgetTouch phase, Widget* sender, Touch* touch)
 void ScrollView::beginTrack(Touch* touch, Widget* sender) {
     trackId_ = touch->id;
     trackSender_ = Weak<Widget>(sender);
+    viaChild_ = sender != nullptr;
     dragging_ = false;
     touchStartLocal_ = lastLocal_ = localOf(touch->getLocation());
     samples_.clear();

@@ -109,6 +109,7 @@ public:
 
     void setContentSize(const Size& s) override;
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
     void draw(Renderer* r, const Affine& world) override;
     void visit(Renderer* r, const Affine& parentWorld, bool parentDirty) override;
@@ -152,6 +153,7 @@ private:
 
     int trackId_ = -1;
     Weak<Widget> trackSender_;
+    bool viaChild_ = false;
     bool dragging_ = false;
     Vec2 touchStartLocal_, lastLocal_;
     struct Sample { double time; double span; Vec2 delta; };

@@ -44,7 +44,14 @@ void Widget::onEnter() {
 }
 
 void Widget::onExit() {
-    if (touchId_ >= 0) cancelPress();
+    if (touchId_ >= 0) {
+        // The enclosing view hears no more of this touch through us: end it there.
+        Touch t;
+        t.id = touchId_;
+        t.location = t.previous = t.start = convertToWorldSpace(Vec2(size_.width * 0.5f, size_.height * 0.5f));
+        propagate(WidgetTouch::Canceled, &t);
+        cancelPress();
+    }
     unregisterListener();
     Node::onExit();
 }
@@ -76,7 +83,8 @@ void Widget::unregisterListener() {
     l->onTouchMoved = nullptr;
     l->onTouchEnded = nullptr;
     l->onTouchCancelled = nullptr;
-    Director::instance()->getEventDispatcher()->removeEventListener(l);
+    // During the director's teardown there is no dispatcher left to tell.
+    if (Director* d = Director::instanceIfExists()) d->getEventDispatcher()->removeEventListener(l);
     l->release();
 }
 

@@ -151,6 +151,33 @@ TEST_F(ScrollViewTest, DraggingOnAButtonScrollsAndCancelsTheClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollViewTest, ATouchCutShortByRemovalDoesNotJamTheView) {
+    writePng("icon.png", 118, 118);
+    eng::Button* b = eng::Button::create("icon.png");
+    b->setPosition(74, 59);
+    view->addChild(b);
+    Vec2 at = b->convertToWorldSpace(Vec2(59, 59));
+    // The button goes away in the middle of a press (its icon row rebuilt).
+    down(at);
+    move(at - Vec2(5, 0));
+    b->removeFromParent();
+    up(at - Vec2(5, 0));
+    drag(Vec2(400, 150), Vec2(360, 150), 4);
+    EXPECT_FLOAT_EQ(x(), -40);
+
+    // The view itself leaves the scene mid-drag and comes back.
+    view->retain();
+    drag(Vec2(400, 150), Vec2(360, 150), 4, false);
+    view->removeFromParent();
+    up(Vec2(360, 150));
+    scene->addChild(view);
+    view->release();
+    director->advance(3.0);
+    float rest = x();
+    drag(Vec2(400, 150), Vec2(360, 150), 4);
+    EXPECT_FLOAT_EQ(x(), rest - 40);
+}
+
 TEST_F(ScrollViewTest, ForeignListenersStillSeeTheRow) {
     // The house-ad icons use plain, non-swallowing listeners of their own.
     eng::Node* icon = eng::Node::create();
