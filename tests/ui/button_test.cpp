@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 
+#include "engine/render/HeadlessRenderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 
@@ -181,6 +182,84 @@ TEST_F(ButtonTest, TexturesFramesAndFallbacks) {
     EXPECT_EQ(s9->getNormalRenderer()->getContentSize(), eng::Size(300, 80));
     s9->setScale9Enabled(false);
     EXPECT_EQ(s9->getContentSize(), eng::Size(100, 50));
+}
+
+// Records, per batch, the texture and the bounding box of the vertices.
+class CapturingRenderer : public eng::HeadlessRenderer {
+public:
+    struct Drawn {
+        const eng::Texture* texture;
+        eng::Rect box;
+        eng::Color4B colour;
+    };
+    std::vector<Drawn> drawn;
+
+protected:
+    void submit(const Batch& b) override {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (size_t i = 0; i < b.vertexCount; ++i) {
+            x0 = std::min(x0, b.vertices[i].x);
+            y0 = std::min(y0, b.vertices[i].y);
+            x1 = std::max(x1, b.vertices[i].x);
+            y1 = std::max(y1, b.vertices[i].y);
+        }
+        drawn.push_back({b.texture, eng::Rect(x0, y0, x1 - x0, y1 - y0),
+                         b.vertexCount ? b.vertices[0].color : eng::Color4B()});
+        HeadlessRenderer::submit(b);
+    }
+};
+
+TEST_F(ButtonTest, EachLookDrawsItsPictureAndTheZoomCoversTheChildren) {
+    writePng("icon.png", 20, 20);
+    eng::Sprite* icon = eng::Sprite::create("icon.png");
+    icon->setPosition(90, 25); // near the right edge of the button
+    button->addChild(icon);
+    CapturingRenderer r;
+    auto frame = [&] {
+        r.drawn.clear();
+        r.renderScene(scene);
+        return r.drawn;
+    };
+    auto tex = [](const char* f) { return eng::TextureCache::instance().addImage(f); };
+
+    auto d = frame();
+    ASSERT_EQ(d.size(), 2u); // picture, then the icon over it
+    EXPECT_EQ(d[0].texture, tex("n.png"));
+    EXPECT_EQ(d[0].box.origin, Vec2(150, 275));
+    EXPECT_EQ(d[0].box.size, eng::Size(100, 50));
+
+    button->setPressedActionEnabled(true);
+    button->setZoomScale(-0.1f);
+    down(Vec2(200, 300));
+    director->stepFrames(3);
+    d = frame();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].texture, tex("p.png"));
+    EXPECT_NEAR(d[0].box.size.width, 90, 1e-3);
+    EXPECT_NEAR(d[0].box.minX(), 155, 1e-3); // about the centre
+    // The icon zooms with the button: its centre moves towards the button's.
+    EXPECT_NEAR(d[1].box.midX(), 200 + (240 - 200) * 0.9f, 1e-3);
+    EXPECT_NEAR(d[1].box.size.width, 18, 1e-3);
+    up(Vec2(200, 300));
+    director->stepFrames(3);
+
+    button->setEnabled(false);
+    d = frame();
+    EXPECT_EQ(d[0].texture, tex("d.png"));
+
+    // Dimmed without a disabled picture: the normal one, greyed.
+    Button* plain = Button::create("n.png");
+    plain->setPosition(500, 500);
+    scene->addChild(plain);
+    plain->setBright(false);
+    button->setVisible(false);
+    d = frame();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].texture, tex("n.png"));
+    EXPECT_EQ(d[0].colour.r, Button::kDimmedGray);
+    plain->setBright(true);
+    d = frame();
+    EXPECT_EQ(d[0].colour.r, 255);
 }
 
 TEST_F(ButtonTest, ScaledAndRotatedParentsHitWhereTheButtonIsDrawn) {
