@@ -16,25 +16,35 @@ namespace {
 
 using Value = rapidjson::Value;
 
+// Where a value sits in the document, for the error line. Only composed into
+// text when something is wrong, so reading a valid file builds no strings.
+struct Where {
+    Where(const std::string& b, const char* k = nullptr) : base(b), key(k) {}
+    std::string str() const { return key ? base + "." + key : base; }
+    const std::string& base;
+    const char* key;
+};
+
 // Walks the DOM of one file. Every check failure records the first error and
 // makes the walk return false; nothing below the failing value is read.
 class Parser {
 public:
     std::string error;
 
-    bool fail(const std::string& where, const char* what) {
-        if (error.empty()) error = where + ": " + what;
+    bool fail(const Where& where, const char* what) {
+        if (error.empty()) error = where.str() + ": " + what;
         return false;
     }
+    bool fail(const std::string& where, const char* what) { return fail(Where(where), what); }
 
     // --- scalar readers: absent keys keep the default and succeed ----------------
     bool number(const Value& o, const char* key, float& out, const std::string& at,
                 float lo = -1e9f, float hi = 1e9f) {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
-        return numberValue(it->value, out, at + "." + key, lo, hi);
+        return numberValue(it->value, out, Where(at, key), lo, hi);
     }
-    bool numberValue(const Value& v, float& out, const std::string& at, float lo = -1e9f, float hi = 1e9f) {
+    bool numberValue(const Value& v, float& out, const Where& at, float lo = -1e9f, float hi = 1e9f) {
         if (!v.IsNumber()) return fail(at, "expected a number");
         double d = v.GetDouble();
         if (!std::isfinite(d) || d < lo || d > hi) return fail(at, "number out of range");
@@ -44,9 +54,9 @@ public:
     bool integer(const Value& o, const char* key, int& out, const std::string& at, int lo, int hi) {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
-        return integerValue(it->value, out, at + "." + key, lo, hi);
+        return integerValue(it->value, out, Where(at, key), lo, hi);
     }
-    bool integerValue(const Value& v, int& out, const std::string& at, int lo, int hi) {
+    bool integerValue(const Value& v, int& out, const Where& at, int lo, int hi) {
         if (!v.IsInt64()) return fail(at, "expected an integer");
         int64_t i = v.GetInt64();
         if (i < lo || i > hi) return fail(at, "integer out of range");
@@ -56,22 +66,22 @@ public:
     bool boolean(const Value& o, const char* key, bool& out, const std::string& at) {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
-        if (!it->value.IsBool()) return fail(at + "." + key, "expected true or false");
+        if (!it->value.IsBool()) return fail(Where(at, key), "expected true or false");
         out = it->value.GetBool();
         return true;
     }
     bool string(const Value& o, const char* key, std::string& out, const std::string& at) {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
-        return stringValue(it->value, out, at + "." + key);
+        return stringValue(it->value, out, Where(at, key));
     }
-    bool stringValue(const Value& v, std::string& out, const std::string& at) {
+    bool stringValue(const Value& v, std::string& out, const Where& at) {
         if (!v.IsString()) return fail(at, "expected a string");
         if (v.GetStringLength() > LayoutLimits::kMaxString) return fail(at, "string too long");
         out.assign(v.GetString(), v.GetStringLength());
         return true;
     }
-    bool pairValue(const Value& v, float& a, float& b, const std::string& at, float lo = -1e9f) {
+    bool pairValue(const Value& v, float& a, float& b, const Where& at, float lo = -1e9f) {
         if (!v.IsArray() || v.Size() != 2) return fail(at, "expected [x, y]");
         return numberValue(v[0], a, at, lo) && numberValue(v[1], b, at, lo);
     }
@@ -79,15 +89,15 @@ public:
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
         if (given) *given = true;
-        return pairValue(it->value, out.x, out.y, at + "." + key);
+        return pairValue(it->value, out.x, out.y, Where(at, key));
     }
     bool size(const Value& o, const char* key, Size& out, bool* given, const std::string& at) {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
         if (given) *given = true;
-        return pairValue(it->value, out.width, out.height, at + "." + key, 0);
+        return pairValue(it->value, out.width, out.height, Where(at, key), 0);
     }
-    bool colorValue(const Value& v, Color3B& out, const std::string& at) {
+    bool colorValue(const Value& v, Color3B& out, const Where& at) {
         if (!v.IsArray() || v.Size() != 3) return fail(at, "expected [r, g, b]");
         int c[3];
         for (unsigned i = 0; i < 3; ++i)
@@ -99,9 +109,9 @@ public:
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return true;
         if (given) *given = true;
-        return colorValue(it->value, out, at + "." + key);
+        return colorValue(it->value, out, Where(at, key));
     }
-    bool imageValue(const Value& v, LayoutImage& out, const std::string& at) {
+    bool imageValue(const Value& v, LayoutImage& out, const Where& at) {
         if (!v.IsObject()) return fail(at, "expected {\"frame\": ...} or {\"file\": ...}");
         auto fr = v.FindMember("frame");
         auto fi = v.FindMember("file");
@@ -115,8 +125,8 @@ public:
     }
     bool image(const Value& o, const char* key, LayoutImage& out, const std::string& at, bool required) {
         auto it = o.FindMember(key);
-        if (it == o.MemberEnd()) return required ? fail(at + "." + key, "missing") : true;
-        return imageValue(it->value, out, at + "." + key);
+        if (it == o.MemberEnd()) return required ? fail(Where(at, key), "missing") : true;
+        return imageValue(it->value, out, Where(at, key));
     }
     // One of `names`; its index goes to `out`.
     bool choice(const Value& o, const char* key, std::initializer_list<const char*> names, int& out,
@@ -129,7 +139,7 @@ public:
             if (s == n) { out = i; return true; }
             ++i;
         }
-        return fail(at + "." + key, "unknown value");
+        return fail(Where(at, key), "unknown value");
     }
     bool insets(const Value& o, LayoutNode& n, const std::string& at) {
         auto it = o.FindMember("insets");
