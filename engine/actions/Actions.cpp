@@ -138,6 +138,51 @@ void Sequence::stop() {
 
 bool Sequence::isDone() const { return done_; }
 
+void Sequence::update(float t) {
+    if (!target_ || done_) return;
+    const size_t n = actions_.size();
+    if (!started_) {
+        started_ = true;
+        current_ = 0;
+        actions_[0]->startWithTarget(target_);
+        if (!target_) return;
+    }
+    const double T = double(t) * double(duration_);
+    double start = 0;
+    for (size_t k = 0; k < current_; ++k) start += actions_[k]->getDuration();
+    for (;;) {
+        FiniteTimeAction* a = actions_[current_];
+        const double d = a->getDuration();
+        const bool last = current_ + 1 >= n;
+        if (!last && T + 1e-6 >= start + d) {
+            // Passed this member's end: finish it once, start the next.
+            if (a->getTarget()) {
+                a->update(1.0f);
+                if (!target_) return;
+                if (a->getTarget()) a->stop();
+                if (!target_) return;
+            }
+            start += d;
+            ++current_;
+            actions_[current_]->startWithTarget(target_);
+            if (!target_) return;
+            continue;
+        }
+        if (!a->getTarget()) return; // a finished instant at the end
+        if (d <= 0) {
+            if (T + 1e-6 >= start) {
+                a->update(1.0f);
+                if (target_ && a->getTarget()) a->stop();
+            }
+            return;
+        }
+        float local = static_cast<float>((T - start) / d);
+        if (current_ > 0 && local < 0) local = 0; // eases that swing back stay in this member
+        a->update(local);
+        return;
+    }
+}
+
 // --- Spawn -------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -204,6 +249,25 @@ void Spawn::stop() {
     for (auto* a : actions_)
         if (a->getTarget()) a->stop();
     ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    if (!target_) return;
+    const double T = double(t) * double(duration_);
+    for (auto* a : actions_) {
+        if (!a->getTarget()) continue;
+        const double d = a->getDuration();
+        if (d <= 0) {
+            a->update(1.0f);
+            if (!target_) return;
+            if (a->getTarget()) a->stop();
+        } else {
+            float local = static_cast<float>(T / d);
+            if (d < duration_ && local > 1) local = 1;
+            a->update(local);
+        }
+        if (!target_) return;
+    }
 }
 
 bool Spawn::isDone() const {
@@ -275,6 +339,39 @@ void Repeat::stop() {
 }
 
 bool Repeat::isDone() const { return finished_; }
+
+void Repeat::update(float t) {
+    if (!target_ || finished_) return;
+    const double d = inner_->getDuration();
+    if (d <= 0) {
+        // Instant inner: every cycle at the first update.
+        while (done_ < times_ && target_) {
+            if (!inner_->getTarget()) inner_->startWithTarget(target_);
+            if (!target_) return;
+            inner_->update(1.0f);
+            if (!target_) return;
+            if (inner_->getTarget()) inner_->stop();
+            ++done_;
+        }
+        return;
+    }
+    const double T = double(t) * double(duration_);
+    unsigned cycle = T <= 0 ? 0u : static_cast<unsigned>((T + 1e-6) / d);
+    if (cycle >= times_) cycle = times_ - 1;
+    while (done_ < cycle) {
+        // Finish the cycle in progress (and any skipped ones) exactly once.
+        if (!inner_->getTarget()) inner_->startWithTarget(target_);
+        if (!target_) return;
+        inner_->update(1.0f);
+        if (!target_) return;
+        if (inner_->getTarget()) inner_->stop();
+        ++done_;
+        if (!target_) return;
+        inner_->startWithTarget(target_);
+        if (!target_) return;
+    }
+    inner_->update(static_cast<float>((T - double(cycle) * d) / d));
+}
 
 // --- RepeatForever -------------------------------------------------------------
 
@@ -448,7 +545,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.0f ? to_ : start_ + delta_ * t);
+    target_->setPosition(t == 1.0f ? to_ : start_ + delta_ * t);
 }
 
 // --- ScaleTo / ScaleBy -----------------------------------------------------------------
@@ -475,7 +572,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f)
+    if (t == 1.0f)
         target_->setScale(endX_, endY_);
     else
         target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
@@ -529,7 +626,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.0f ? to_ : start_ + delta_ * t);
+    target_->setRotation(t == 1.0f ? to_ : start_ + delta_ * t);
 }
 
 RotateBy* RotateBy::create(float d, float degrees) {
@@ -571,7 +668,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    target_->setOpacity(t >= 1.0f ? to_ : lerpByte(from_, to_, t));
+    target_->setOpacity(t == 1.0f ? to_ : lerpByte(from_, to_, t));
 }
 
 FadeIn* FadeIn::create(float d) {
@@ -608,7 +705,7 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f)
+    if (t == 1.0f)
         target_->setColor(to_);
     else
         target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t),
@@ -677,7 +774,7 @@ void BezierTo::startWithTarget(Node* target) {
 
 void BezierTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1.0f ? to_.endPosition : start_ + bezierPoint(config_, t));
+    target_->setPosition(t == 1.0f ? to_.endPosition : start_ + bezierPoint(config_, t));
 }
 
 // --- JumpBy ------------------------------------------------------------------------------
@@ -728,7 +825,7 @@ void Blink::startWithTarget(Node* target) {
 
 void Blink::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setVisible(originalVisible_);
         return;
     }
@@ -757,7 +854,7 @@ ActionTween* ActionTween::clone() const { return create(duration_, from_, to_, f
 
 void ActionTween::update(float t) {
     if (!target_ || !fn_) return;
-    fn_(t >= 1.0f ? to_ : lerp(from_, to_, t));
+    fn_(t == 1.0f ? to_ : lerp(from_, to_, t));
 }
 
 // --- easing ------------------------------------------------------------------------------

@@ -27,7 +27,9 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
-    void update(float t) override {}
+    // Used only when the sequence is wrapped (an ease): maps t onto the
+    // members, finishing each member once t passes its end.
+    void update(float t) override;
 
 private:
     std::vector<FiniteTimeAction*> actions_;
@@ -49,6 +51,9 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
+    // Used only when wrapped (an ease): members shorter than the spawn hold
+    // at their end.
+    void update(float t) override;
 
 private:
     std::vector<FiniteTimeAction*> actions_;
@@ -65,6 +70,8 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
+    // Used only when wrapped (an ease): maps t onto the cycles.
+    void update(float t) override;
 
 private:
     FiniteTimeAction* inner_ = nullptr;
@@ -178,7 +185,8 @@ public:
     MoveTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
-    // Absolute: start + (to - start) * t, exactly `to` at t = 1.
+    // Absolute: start + (to - start) * t, exactly `to` at t = 1 (eases may
+    // overshoot past it before).
     void update(float t) override;
 
 private:

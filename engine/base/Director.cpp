@@ -34,7 +34,8 @@ void Director::release() {
     if (d->running_) {
         Scene* s = d->running_;
         d->running_ = nullptr;
-        d->events_->cancelAllTouches();
+        // Touches in progress are dropped without callbacks: in teardown the
+        // listeners' captures may already be gone.
         if (s->isRunning()) s->onExit();
         s->cleanup();
         s->release();

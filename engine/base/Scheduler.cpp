@@ -59,8 +59,9 @@ struct Scheduler::Impl {
         auto it = updateByTarget.find(target);
         if (it == updateByTarget.end()) return;
         it->second->removed = true;
-        it->second->cb = nullptr; // drop captures at once; safe: a running
-                                  // callback is a copy held by the caller
+        // Drop captures at once, unless a tick runs: the entry (and a callback
+        // that may be executing) stays alive until the tick's compact.
+        if (!ticking) it->second->cb = nullptr;
         updateByTarget.erase(it);
         needsCompact = true;
         if (!ticking) compact();
@@ -111,10 +112,10 @@ struct Scheduler::Impl {
             t.elapsed = threshold > 0 ? std::max(0.0, t.elapsed - threshold) : 0.0;
             ++t.calls;
             bool last = t.repeat != kRepeatForever && t.calls > t.repeat;
-            // Copy: the callback may reschedule its own key, which replaces t.cb.
-            Callback cb = t.cb;
+            // No copy (that would allocate per call): rescheduling the key makes
+            // a new entry, and removed entries live until the tick's compact.
             if (last) removeTimer(&t);
-            if (cb) cb(callDt);
+            if (t.cb) t.cb(callDt);
             if (threshold == 0) break;
             if (++guard >= kMaxCatchUpCalls) {
                 t.elapsed = 0;
@@ -139,8 +140,7 @@ void Scheduler::tick(float frameDt) {
     for (size_t i = 0; i < nUpdates; ++i) {
         Impl::Update* u = m.updates[i].get();
         if (u->removed || u->paused || !u->cb) continue;
-        Callback cb = u->cb;
-        cb(static_cast<float>(dt));
+        u->cb(static_cast<float>(dt)); // entries outlive the tick (see removeUpdate)
     }
     size_t nTimers = m.timers.size();
     for (size_t i = 0; i < nTimers; ++i) {
