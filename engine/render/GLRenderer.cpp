@@ -12,7 +12,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -62,7 +64,8 @@ struct GLRenderer::Impl {
     BlendFunc blend{0, 0};
     bool packedDepthStencil = false;
     RenderTarget* target = nullptr;
-    size_t vboBytes = 0, iboBytes = 0;
+    GLuint quadIbo = 0;
+    size_t quadIndexCapacity = 0; // quads the static index pattern covers
 
     void setOrtho(float w, float h) {
         std::memset(proj, 0, sizeof proj);
@@ -78,7 +81,17 @@ struct GLRenderer::Impl {
     void createObjects() {
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
-        vboBytes = iboBytes = 0;
+        // 0,1,2, 2,1,3 for every quad of the largest batch.
+        quadIndexCapacity = 65532 / 4;
+        std::vector<uint16_t> idx(quadIndexCapacity * 6);
+        for (size_t q = 0; q < quadIndexCapacity; ++q) {
+            uint16_t b = uint16_t(q * 4);
+            const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+            std::copy(six, six + 6, idx.begin() + std::ptrdiff_t(q * 6));
+        }
+        glGenBuffers(1, &quadIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
         const uint8_t px[4] = {255, 255, 255, 255};
@@ -220,6 +233,7 @@ GLRenderer::GLRenderer() : impl_(new Impl()) {
 GLRenderer::~GLRenderer() {
     if (impl_->vbo) glDeleteBuffers(1, &impl_->vbo);
     if (impl_->ibo) glDeleteBuffers(1, &impl_->ibo);
+    if (impl_->quadIbo) glDeleteBuffers(1, &impl_->quadIbo);
     if (impl_->white) glDeleteTextures(1, &impl_->white);
     // The context goes away with the window: cached textures and programs
     // must not keep names that would be deleted in another context.
@@ -264,10 +278,10 @@ void GLRenderer::onBeginFrame(const Color4F& clear) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xff);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Colour only: nothing uses depth, and each clip level clears its own
+    // stencil bit before it is written.
+    glClear(GL_COLOR_BUFFER_BIT);
     Viewport v = screenViewport();
     glViewport(v.x, v.y, v.w, v.h);
     Size p = screenProjection();
@@ -301,19 +315,17 @@ void GLRenderer::submit(const Batch& b) {
         impl_->blend = b.blend;
     }
     const size_t vb = b.vertexCount * sizeof(Vertex), ib = b.indexCount * sizeof(uint16_t);
+    // A fresh buffer store for every batch: writing into a store the GPU may
+    // still be reading would make the driver wait for it.
     glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
-    // Orphan and refill: the driver need not wait for the previous draw.
-    if (vb > impl_->vboBytes) {
-        impl_->vboBytes = vb * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(impl_->vboBytes), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb), b.vertices, GL_STREAM_DRAW);
+    if (b.quadsOnly && b.vertexCount / 4 <= impl_->quadIndexCapacity) {
+        // Quads share one static index pattern; nothing to upload.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->quadIbo);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ib), b.indices, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), b.vertices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ibo);
-    if (ib > impl_->iboBytes) {
-        impl_->iboBytes = ib * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(impl_->iboBytes), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), b.indices);
     glEnableVertexAttribArray(kAttrPosition);
     glEnableVertexAttribArray(kAttrTexCoord);
     glEnableVertexAttribArray(kAttrColor);

@@ -13,6 +13,7 @@ namespace eng {
 class HeadlessRenderer : public Renderer {
 public:
     bool isGpu() const override { return false; }
+    using Stencil = Batch::Stencil;
 
     // What each submitted batch looked like (cleared by beginFrame).
     struct Record {
@@ -20,7 +21,7 @@ public:
         const ShaderProgram* program;
         BlendFunc blend;
         size_t vertexCount, indexCount;
-        Batch::Stencil stencil;
+        Stencil stencil;
         int stencilDepth;
         bool toTarget;
     };

@@ -42,6 +42,26 @@ bool Image::readPngSize(const uint8_t* data, size_t size, int* w, int* h) {
     return true;
 }
 
+bool Image::isPng(const uint8_t* data, size_t size) {
+    return data && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+}
+
+bool Image::checkPng(const uint8_t* data, size_t size, int* w, int* h) {
+    if (!readPngSize(data, size, w, h)) return false;
+    size_t pos = 8;
+    bool first = true;
+    while (pos + 12 <= size) {
+        uint32_t len = readBE32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (len > size - pos - 12) return false;
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        first = false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        pos += 12 + size_t(len);
+    }
+    return false;
+}
+
 bool Image::readPngSizeOfFile(const std::string& name, int* w, int* h) {
     std::string path = Files::instance().fullPath(name);
     if (path.empty()) return false;

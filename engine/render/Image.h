@@ -45,6 +45,11 @@ public:
     static bool readPngSize(const uint8_t* data, size_t size, int* w, int* h);
     // Same for a file found through the search paths (reads only the header).
     static bool readPngSizeOfFile(const std::string& name, int* w, int* h);
+    // The size of a whole PNG file in memory, after checking its chunk
+    // structure (every chunk inside the data, IHDR first, IEND present), so a
+    // truncated or garbled file is refused without decoding its pixels.
+    static bool checkPng(const uint8_t* data, size_t size, int* w, int* h);
+    static bool isPng(const uint8_t* data, size_t size);
 
     // Largest side accepted from outside data, in pixels.
     static constexpr int kMaxSide = 16384;

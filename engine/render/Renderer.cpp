@@ -89,6 +89,7 @@ void Renderer::beginBatch(Texture* t, ShaderProgram* p, BlendFunc b) {
     batchProgram_ = p;
     batchBlend_ = b;
     batchGeneration_ = p->uniformGeneration();
+    batchQuadsOnly_ = true;
 }
 
 void Renderer::drawQuads(const Quad* quads, size_t count, Texture* texture, ShaderProgram* program,
@@ -135,6 +136,7 @@ void Renderer::drawTriangles(const Vertex* vertices, size_t vertexCount, const u
     if (!sameState(texture, program, blend) || vertices_.size() + vertexCount > kMaxBatchVertices)
         beginBatch(texture, program, blend);
     uint16_t base = static_cast<uint16_t>(vertices_.size());
+    batchQuadsOnly_ = false;
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i) indices_.push_back(uint16_t(base + indices[i]));
 }
@@ -149,6 +151,7 @@ void Renderer::flush() {
     b.vertexCount = vertices_.size();
     b.indices = indices_.data();
     b.indexCount = indices_.size();
+    b.quadsOnly = batchQuadsOnly_;
     if (!clips_.empty()) {
         const ClipState& c = clips_.back();
         b.stencil = c.writing ? Batch::Stencil::Write : Batch::Stencil::Test;

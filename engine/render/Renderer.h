@@ -143,6 +143,9 @@ protected:
         size_t vertexCount = 0;
         const uint16_t* indices = nullptr;
         size_t indexCount = 0;
+        // Every four vertices are one quad with the standard index pattern
+        // (0,1,2, 2,1,3), so a backend may use a shared index buffer.
+        bool quadsOnly = true;
         // Stencil mode at submission.
         enum class Stencil { Off, Write, Test } stencil = Stencil::Off;
         float alphaThreshold = 1; // Write only: < 1 discards alpha <= threshold
@@ -189,6 +192,7 @@ private:
     ShaderProgram* batchProgram_ = nullptr;
     uint64_t batchGeneration_ = 0;
     BlendFunc batchBlend_;
+    bool batchQuadsOnly_ = true;
     bool inFrame_ = false;
     static Renderer* gpu_;
 };

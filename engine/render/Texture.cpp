@@ -19,10 +19,21 @@ namespace {
 
 // Reads what a texture needs from a file: pixels when a GPU will want them,
 // otherwise only the size (PNG header, or a full decode for other formats).
+// Logs one line on failure.
 bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, Image* img) {
-    if (!decode && Image::readPngSizeOfFile(fullPath, w, h)) return true;
+    bool ok = false;
+    std::vector<uint8_t> bytes = Files::instance().readBytes(fullPath, &ok, size_t(1) << 30);
+    if (!ok) {
+        logError("texture %s: cannot read the file", fullPath.c_str());
+        return false;
+    }
+    if (!decode && Image::isPng(bytes.data(), bytes.size())) {
+        if (Image::checkPng(bytes.data(), bytes.size(), w, h)) return true;
+        logError("texture %s: broken PNG", fullPath.c_str());
+        return false;
+    }
     Image tmp;
-    if (!tmp.initWithFile(fullPath)) return false;
+    if (!tmp.initWithBytes(bytes.data(), bytes.size(), fullPath)) return false;
     *w = tmp.width();
     *h = tmp.height();
     if (decode) *img = std::move(tmp);
@@ -62,10 +73,7 @@ bool Texture::initWithFile(const std::string& name) {
     }
     int w = 0, h = 0;
     Image img;
-    if (!loadFile(full, Renderer::gpu() != nullptr, &w, &h, &img)) {
-        logError("texture %s: not a readable picture", name.c_str());
-        return false;
-    }
+    if (!loadFile(full, Renderer::gpu() != nullptr, &w, &h, &img)) return false;
     return initWithLoaded(full, w, h, std::move(img));
 }
 
@@ -208,7 +216,7 @@ struct TextureCache::Loader {
                 delete t;
             }
         }
-        if (!tex) logError("texture %s: async load failed", path.c_str());
+        if (!tex && ok) logError("texture %s: async load failed", path.c_str());
         std::vector<Waiter> ws;
         auto wit = waiting.find(path);
         if (wit != waiting.end()) {

@@ -57,7 +57,10 @@ void MotionStreak::setPosition(const Vec2& p) {
     startingPositionInitialized_ = true;
 }
 
-void MotionStreak::reset() { points_.clear(); }
+void MotionStreak::reset() {
+    points_.clear();
+    hasLast_ = false;
+}
 
 void MotionStreak::setTexture(Texture* t) { texture_ = t; }
 
@@ -77,8 +80,12 @@ void MotionStreak::update(float dt) {
     auto alive = std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return p.age < fade_; });
     points_.erase(points_.begin(), alive);
     const float seg = fastMode_ ? std::max(minSeg_, 1.0f) * 2.0f : minSeg_;
-    bool add = points_.empty() || points_.back().pos.distance(position_) >= seg;
+    // Compared with the last point recorded, even if it has faded since: a
+    // streak standing still fades out completely.
+    bool add = !hasLast_ || lastRecorded_.distance(position_) >= seg;
     if (add) {
+        hasLast_ = true;
+        lastRecorded_ = position_;
         if (points_.size() >= maxPoints_) points_.erase(points_.begin());
         points_.push_back({position_, 0.0f});
     }

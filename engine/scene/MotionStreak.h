@@ -27,6 +27,7 @@ public:
                                 Texture* texture);
     bool init(float fade, float minSeg, float stroke, const Color3B& color, Texture* texture);
 
+    using Node::setPosition;
     void setPosition(const Vec2& p) override;
     void tintWithColor(const Color3B& c) { setColor(c); }
     // Drops every point.
@@ -60,6 +61,8 @@ private:
     bool startingPositionInitialized_ = false;
     size_t maxPoints_ = 0;
     std::vector<Point> points_;
+    Vec2 lastRecorded_;
+    bool hasLast_ = false;
     RefPtr<Texture> texture_;
     BlendFunc blend_;
     std::vector<Vertex> verts_;

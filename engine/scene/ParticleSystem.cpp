@@ -110,10 +110,15 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         logError("particles: description without maxParticles");
         return false;
     }
-    int maxP = int(num("maxParticles", 0, float(kMaxParticlesLimit)));
-    if (!initWithTotalParticles(maxP)) return false;
+    double maxP = d["maxParticles"].asDouble(-1);
+    if (!(maxP >= 0 && maxP <= kMaxParticlesLimit)) {
+        logError("particles: maxParticles out of range");
+        return false;
+    }
+    if (!initWithTotalParticles(int(maxP))) return false;
 
-    duration_ = num("duration");
+    // No duration key: emit until stopped.
+    duration_ = d.has("duration") ? num("duration") : kDurationInfinity;
     if (duration_ < 0) duration_ = kDurationInfinity;
     int type = int(num("emitterType", 0, 1));
     mode_ = type == 1 ? Mode::Radius : Mode::Gravity;

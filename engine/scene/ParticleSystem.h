@@ -6,8 +6,9 @@
 // cycles. Angles are in degrees (0 = +x, counter-clockwise), speeds and
 // sizes in points (per second), colours 0..1, times in seconds.
 //
-// Keys read from the description (missing keys read as 0; a value that is
-// not a number or out of range is replaced by 0 with one log line):
+// Keys read from the description (missing keys read as 0, a missing duration
+// as forever; a value that is not a number or out of range is replaced by 0
+// with one log line; maxParticles must be present and within the limit):
 //   maxParticles, duration (-1 = forever), emitterType (0 gravity, 1 radius),
 //   angle(+Variance), particleLifespan(+Variance),
 //   startColorRed/Green/Blue/Alpha, startColorVarianceRed/..., finishColor...,

@@ -128,6 +128,11 @@ void RenderTexture::clear(const Color4F& c) {
 
 void RenderTexture::renderNode(Node* node) {
     if (!node) return;
+    if (capturing_) {
+        // Inside begin/end already: just draw.
+        if (Renderer* r = activeRenderer()) node->visit(r, Affine::identity(), true);
+        return;
+    }
     begin();
     if (!capturing_) return;
     if (Renderer* r = activeRenderer()) node->visit(r, Affine::identity(), true);

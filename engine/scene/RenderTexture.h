@@ -38,7 +38,8 @@ public:
     void clear(const Color4F& c);
 
     // Draws `node` (with its own transform inside its parent's space taken as
-    // the texture's space) into the texture: begin, visit, end.
+    // the texture's space) into the texture: begin, visit, end; inside an
+    // open begin/end only the visit.
     void renderNode(Node* node);
     // Draws the running scene of the director.
     void renderScene();

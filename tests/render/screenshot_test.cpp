@@ -2,7 +2,10 @@
 // pixels read back: atlas sprites batched into one draw call, a label, a
 // sprite with an inverted, alpha-tested stencil hole, and a render texture.
 
+#if defined(GAME_WITH_WINDOW)
+
 #include "engine/base/Director.h"
+#include "engine/base/Events.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/ClippingNode.h"
@@ -13,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace eng;
 
@@ -162,3 +169,93 @@ TEST_F(Screenshot, SavedRenderTextureMatchesWhatWasDrawn) {
 }
 
 } // namespace
+
+namespace {
+
+// The mouse is the single touch, in design points; resizing reapplies the
+// resolution policy.
+class WindowInput : public test::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        if (!Window::displayAvailable()) GTEST_SKIP() << "no display";
+        Window::Options o;
+        o.width = 360;
+        o.height = 640;
+        o.vsync = false;
+        ASSERT_TRUE(window_.open(o));
+        Director::instance()->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+    }
+    void TearDown() override {
+        window_.close();
+        ContentFixture::TearDown();
+    }
+    void push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        }
+        SDL_PushEvent(&e);
+    }
+    Window window_;
+};
+
+TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    std::vector<std::pair<TouchPhase, Vec2>> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t) { seen.push_back({TouchPhase::Began, t->getLocation()}); return true; };
+    l->onTouchMoved = [&](Touch* t) { seen.push_back({TouchPhase::Moved, t->getLocation()}); };
+    l->onTouchEnded = [&](Touch* t) { seen.push_back({TouchPhase::Ended, t->getLocation()}); };
+    Director::instance()->getEventDispatcher()->addEventListenerWithFixedPriority(l, -1);
+
+    push(SDL_MOUSEMOTION, 10, 10); // not pressed: no touch
+    push(SDL_MOUSEBUTTONDOWN, 90, 160);
+    push(SDL_MOUSEMOTION, 180, 320);
+    push(SDL_MOUSEBUTTONUP, 180, 320);
+    ASSERT_TRUE(window_.pollEvents());
+    ASSERT_EQ(seen.size(), 3u);
+    float k = 720.0f / float(window_.pixelWidth()); // design points per pixel
+    EXPECT_EQ(seen[0].first, TouchPhase::Began);
+    EXPECT_NEAR(seen[0].second.x, 90 * k, 1);
+    EXPECT_NEAR(seen[0].second.y, 1280 - 160 * k, 1) << "y up in design space";
+    EXPECT_EQ(seen[1].first, TouchPhase::Moved);
+    EXPECT_NEAR(seen[1].second.x, 360, 1);
+    EXPECT_NEAR(seen[1].second.y, 640, 1);
+    EXPECT_EQ(seen[2].first, TouchPhase::Ended);
+}
+
+TEST_F(WindowInput, ResizeReappliesThePolicy) {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 480, 640);
+    // The X server answers asynchronously; poll a bounded number of rounds
+    // for the size change to arrive.
+    for (int i = 0; i < 200 && window_.pixelWidth() != 480; ++i) {
+        window_.pollEvents();
+        SDL_PumpEvents();
+    }
+    if (window_.pixelWidth() != 480) GTEST_SKIP() << "the display did not resize the window";
+    Director* d = Director::instance();
+    EXPECT_EQ(d->getFrameSize(), Size(480, 640));
+    // ShowAll: 720 x 1280 fits by height (0.5 px per point), bars left and right.
+    EXPECT_FLOAT_EQ(d->getScaleX(), 0.5f);
+    Renderer::Viewport v = window_.renderer()->screenViewport();
+    EXPECT_EQ(v.w, 360);
+    EXPECT_EQ(v.h, 640);
+    EXPECT_EQ(v.x, 60);
+    EXPECT_EQ(v.y, 0);
+}
+
+} // namespace
+
+#endif // GAME_WITH_WINDOW
