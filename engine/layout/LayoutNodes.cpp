@@ -31,6 +31,14 @@ SpriteFrame* frameOf(const LayoutImage& image) {
     return SpriteFrameCache::instance().getSpriteFrameByName(image.name);
 }
 
+// A frame of the cache or a file of the search paths by that name. Checked
+// before the content classes are asked, so each missing resource is one log
+// line naming the layout (not a second one from the class).
+bool imageExists(const LayoutImage& image) {
+    return !image.empty() && (SpriteFrameCache::instance().getSpriteFrameByName(image.name) ||
+                              Files::instance().exists(image.name));
+}
+
 bool isContainer(LayoutNodeType t) {
     return t == LayoutNodeType::Node || t == LayoutNodeType::Layer || t == LayoutNodeType::ColorLayer ||
            t == LayoutNodeType::ScrollView || t == LayoutNodeType::PageView;
@@ -57,11 +65,9 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
     case LayoutNodeType::Scale9Sprite: {
         Scale9Sprite* s = nullptr;
         if (SpriteFrame* f = frameOf(d.image)) s = Scale9Sprite::createWithSpriteFrame(f);
-        else if (!d.image.empty()) s = Scale9Sprite::create(d.image.name);
-        if (!s) {
-            if (!d.image.empty()) missing("picture", d.image.name);
-            s = Scale9Sprite::create();
-        }
+        else if (imageExists(d.image)) s = Scale9Sprite::create(d.image.name);
+        else if (!d.image.empty()) missing("picture", d.image.name);
+        if (!s) s = Scale9Sprite::create();
         if (s && d.hasInsets) s->setInsets(d.insets[0], d.insets[1], d.insets[2], d.insets[3]);
         return s;
     }
@@ -72,6 +78,10 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
         if (d.hasInsets) b->setCapInsets(d.insets[0], d.insets[1], d.insets[2], d.insets[3]);
         auto load = [&](const LayoutImage& img, void (Button::*fn)(const std::string&, Button::TextureType)) {
             if (img.empty()) return;
+            if (!imageExists(img)) {
+                missing("picture", img.name);
+                return;
+            }
             auto type = img.source == LayoutImage::Source::Frame ? Button::TextureType::Frame
                                                                  : Button::TextureType::Local;
             (b->*fn)(img.name, type);
@@ -99,8 +109,8 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
             l = Label::createWithTTF(d.text, d.font, d.fontSize, d.dimensions, hAlignOf(d.hAlign), vAlignOf(d.vAlign));
         else if (!d.font.empty())
             missing("font", d.font);
-        if (!l)
-            l = Label::createWithSystemFont(d.text, d.font, d.fontSize, d.dimensions, hAlignOf(d.hAlign),
+        if (!l) // the engine's default font (the missing one was logged above)
+            l = Label::createWithSystemFont(d.text, "", d.fontSize, d.dimensions, hAlignOf(d.hAlign),
                                             vAlignOf(d.vAlign));
         if (!l) l = Label::create();
         if (l && d.hasOutline && d.outlineWidth > 0)
@@ -109,9 +119,10 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
         return l;
     }
     case LayoutNodeType::BitmapLabel: {
-        Label* l = Label::createWithBMFont(d.fnt, d.text, hAlignOf(d.hAlign), d.maxLineWidth);
-        if (!l) {
-            missing("bitmap font", d.fnt);
+        Label* l = nullptr;
+        if (Files::instance().exists(d.fnt)) l = Label::createWithBMFont(d.fnt, d.text, hAlignOf(d.hAlign), d.maxLineWidth);
+        else missing("bitmap font", d.fnt);
+        if (!l) { // a broken font was logged by the label
             l = Label::create();
             if (l) l->setString(d.text);
         }
@@ -120,12 +131,9 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
     case LayoutNodeType::ProgressBar: {
         ProgressBar* p = nullptr;
         if (frameOf(d.image)) p = ProgressBar::createWithSpriteFrameName(d.image.name, d.percent);
-        else if (Files::instance().exists(d.image.name) || SpriteFrameCache::instance().getSpriteFrameByName(d.image.name))
-            p = ProgressBar::create(d.image.name, d.percent);
-        if (!p) {
-            missing("picture", d.image.name);
-            p = ProgressBar::create();
-        }
+        else if (imageExists(d.image)) p = ProgressBar::create(d.image.name, d.percent);
+        else missing("picture", d.image.name);
+        if (!p) p = ProgressBar::create();
         if (p) {
             static const ProgressBar::Direction kDirs[] = {ProgressBar::Direction::Left, ProgressBar::Direction::Right,
                                                            ProgressBar::Direction::Bottom, ProgressBar::Direction::Top};
@@ -135,11 +143,10 @@ Node* createPlain(const LayoutNode& d, const std::string& file) {
         return p;
     }
     case LayoutNodeType::ParticleSystem: {
-        ParticleSystem* ps = ParticleSystem::create(d.file);
-        if (!ps) {
-            missing("particle file", d.file);
-            return Node::create();
-        }
+        ParticleSystem* ps = nullptr;
+        if (Files::instance().exists(d.file)) ps = ParticleSystem::create(d.file); // logs a broken file itself
+        else missing("particle file", d.file);
+        if (!ps) return Node::create();
         if (d.positionType >= 0) {
             static const ParticleSystem::PositionType kTypes[] = {ParticleSystem::PositionType::Free,
                                                                   ParticleSystem::PositionType::Relative,

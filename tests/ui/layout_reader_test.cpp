@@ -167,15 +167,19 @@ TEST_F(LayoutReaderTest, MissingPicturesKeepTheNamedNodes) {
         {"type":"Sprite","name":"a","image":{"file":"gone.png"},"size":[10,20]},
         {"type":"Sprite","name":"b","image":{"frame":"gone_frame.png"}},
         {"type":"Button","name":"c","normal":{"frame":"gone_btn.png"}},
-        {"type":"BitmapLabel","name":"d","fnt":"gone.fnt","text":"7"}]}})";
+        {"type":"BitmapLabel","name":"d","fnt":"gone.fnt","text":"7"},
+        {"type":"Label","name":"e","font":"gone.ttf","text":"hi","fontSize":20}]}})";
     eng::Node* root = eng::LayoutReader::createNodeFromText(text, "missing.csb");
     ASSERT_NE(root, nullptr);
-    for (const char* n : {"a", "b", "c", "d"}) EXPECT_NE(root->getChildByName(n), nullptr) << n;
+    for (const char* n : {"a", "b", "c", "d", "e"}) EXPECT_NE(root->getChildByName(n), nullptr) << n;
     EXPECT_EQ(root->getChildByName("a")->getContentSize(), eng::Size(10, 20));
     auto* d = root->getChildByName<eng::Label>("d");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->getString(), "7");
-    EXPECT_GE(errors().size(), 4u);
+    EXPECT_EQ(root->getChildByName<eng::Label>("e")->getString(), "hi"); // in the default font
+    // One line for each missing resource.
+    EXPECT_EQ(errors().size(), 5u);
+    for (const auto& e : errors()) EXPECT_NE(e.find("missing.csb"), std::string::npos) << e;
 }
 
 TEST_F(LayoutReaderTest, FrameFallsBackToFileAndFileToFrame) {
