@@ -47,7 +47,8 @@ public:
     // Not bright = dimmed look; touches are still taken while enabled.
     virtual void setBright(bool b);
     bool isBright() const { return bright_; }
-    // Off: no listener at all, touches pass through.
+    // Off: no listener at all, touches pass through. Off for a plain Widget,
+    // on for buttons and scroll / page views.
     void setTouchEnabled(bool e);
     bool isTouchEnabled() const { return touchEnabled_; }
     void setSwallowTouches(bool s);
