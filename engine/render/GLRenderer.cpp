@@ -223,6 +223,7 @@ struct GLRenderer::Impl {
 GLRenderer* GLRenderer::current() { return g_current; }
 
 GLRenderer::GLRenderer() : impl_(new Impl()) {
+    bumpGpuGeneration();
     impl_->createObjects();
     g_current = this;
     setGpu(this);
@@ -245,6 +246,7 @@ GLRenderer::~GLRenderer() {
 }
 
 void GLRenderer::contextRecreated() {
+    bumpGpuGeneration();
     TextureCache::instance().invalidateGpuNames();
     ShaderCache::instance().invalidateGpuNames();
     impl_->applied.clear();
@@ -375,7 +377,7 @@ void GLRenderer::onStencilChanged() {
 
 void GLRenderer::onTargetChanged(RenderTarget* t, float projW, float projH) {
     impl_->target = t;
-    if (t && t->gpuReady) {
+    if (t && t->gpuReady && t->generation == gpuGeneration()) {
         glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
         glViewport(0, 0, t->texture ? t->texture->getPixelsWide() : int(projW),
                    t->texture ? t->texture->getPixelsHigh() : int(projH));
@@ -411,7 +413,7 @@ bool GLRenderer::readPixels(int x, int y, int w, int h, Image* out) {
 
 bool GLRenderer::createTarget(RenderTarget* t) {
     if (!t || !t->texture) return false;
-    if (t->gpuReady) return true;
+    if (t->gpuReady && t->generation == gpuGeneration()) return true;
     Texture* tex = t->texture;
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -464,11 +466,17 @@ bool GLRenderer::createTarget(RenderTarget* t) {
     t->framebuffer = fb;
     t->depthStencil = rb;
     t->gpuReady = true;
+    t->generation = gpuGeneration();
     return true;
 }
 
 void GLRenderer::destroyTarget(RenderTarget* t) {
     if (!t || !t->gpuReady) return;
+    if (t->generation != gpuGeneration()) {
+        // Names of a context that no longer exists.
+        t->gpuReady = false;
+        return;
+    }
     if (impl_->target == t) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         impl_->target = nullptr;

@@ -6,11 +6,13 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
 
 Renderer* Renderer::gpu_ = nullptr;
+uint64_t Renderer::gpuGeneration_ = 1;
 
 namespace {
 // Indices are 16-bit, so a batch holds at most this many vertices.
@@ -235,6 +237,21 @@ void Renderer::popTarget() {
 void Renderer::clearTarget(const Color4F& c) {
     flush();
     onClearTarget(c);
+}
+
+Rect Renderer::viewRect() const {
+    if (!targets_.empty()) return Rect(0, 0, targets_.back().projW, targets_.back().projH);
+    Size s = screenProjection();
+    return Rect(0, 0, s.width, s.height);
+}
+
+bool Renderer::isOutsideView(const Quad& q) const {
+    float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
+    float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
+    float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
+    float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
+    Rect v = viewRect();
+    return maxX < v.minX() || minX > v.maxX() || maxY < v.minY() || minY > v.maxY();
 }
 
 Size Renderer::screenProjection() const {

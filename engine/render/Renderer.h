@@ -42,6 +42,7 @@ struct RenderTarget {
     uint32_t framebuffer = 0;
     uint32_t depthStencil = 0;
     bool gpuReady = false;
+    uint64_t generation = 0; // GPU context the names belong to
 };
 
 struct RenderStats {
@@ -96,6 +97,11 @@ public:
                        size_t indexCount, Texture* texture, ShaderProgram* program, BlendFunc blend);
     // Sends the pending batch now.
     void flush();
+    // The world-space area the current target shows (points): the screen's
+    // win size, or a render target's size. Nodes skip geometry entirely
+    // outside it.
+    Rect viewRect() const;
+    bool isOutsideView(const Quad& q) const;
 
     // --- clipping ------------------------------------------------------------
     void beginStencil(bool inverted, float alphaThreshold);
@@ -128,6 +134,9 @@ public:
     // The live GPU renderer, if any. Textures decode their pixels only when
     // there is one; headless they read sizes from file headers.
     static Renderer* gpu() { return gpu_; }
+    // Bumped whenever a GPU context is created or rebuilt: GPU names recorded
+    // under another generation are stale and must be neither used nor freed.
+    static uint64_t gpuGeneration() { return gpuGeneration_; }
 
     // Screen viewport in window pixels (from the director's resolution policy).
     struct Viewport { int x = 0, y = 0, w = 0, h = 0; };
@@ -176,6 +185,7 @@ protected:
 
     // GPU backends register themselves for their lifetime.
     static void setGpu(Renderer* r) { gpu_ = r; }
+    static void bumpGpuGeneration() { ++gpuGeneration_; }
 
     std::vector<ClipState> clips_;
     std::vector<TargetState> targets_;
@@ -195,6 +205,7 @@ private:
     bool batchQuadsOnly_ = true;
     bool inFrame_ = false;
     static Renderer* gpu_;
+    static uint64_t gpuGeneration_;
 };
 
 } // namespace eng

@@ -108,7 +108,17 @@ bool ShaderProgram::initWithSources(const std::string& vs, const std::string& fs
 }
 
 ShaderProgram::~ShaderProgram() {
-    if (gpuName_ && Renderer::gpu()) Renderer::gpu()->deleteGpuProgram(gpuName_);
+    if (gpuName() && Renderer::gpu()) Renderer::gpu()->deleteGpuProgram(gpuName_);
+}
+
+uint32_t ShaderProgram::gpuName() const {
+    return gpuGeneration_ == Renderer::gpuGeneration() ? gpuName_ : 0;
+}
+
+void ShaderProgram::setGpuName(uint32_t n) {
+    if (gpuName_ != n) locations_.clear();
+    gpuName_ = n;
+    gpuGeneration_ = Renderer::gpuGeneration();
 }
 
 void ShaderProgram::setUniformFloat(const std::string& name, float v) {

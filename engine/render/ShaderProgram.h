@@ -65,8 +65,9 @@ public:
     uint64_t uniformGeneration() const { return generation_; }
 
     // --- backend side ------------------------------------------------------
-    uint32_t gpuName() const { return gpuName_; }
-    void setGpuName(uint32_t n) { gpuName_ = n; }
+    // Names from an earlier GPU context read as 0.
+    uint32_t gpuName() const;
+    void setGpuName(uint32_t n);
     // Compilation failed once; the renderer stops trying and skips its draws.
     bool isBroken() const { return broken_; }
     void setBroken(bool b) { broken_ = b; }
@@ -82,6 +83,7 @@ private:
     std::unordered_map<std::string, int> locations_;
     uint64_t generation_ = 1;
     uint32_t gpuName_ = 0;
+    uint64_t gpuGeneration_ = 0;
     bool broken_ = false;
 };
 

@@ -104,7 +104,17 @@ bool Texture::initEmpty(int w, int h) {
 }
 
 Texture::~Texture() {
-    if (gpuName_ && Renderer::gpu()) Renderer::gpu()->deleteGpuTexture(gpuName_);
+    if (gpuName() && Renderer::gpu()) Renderer::gpu()->deleteGpuTexture(gpuName_);
+}
+
+uint32_t Texture::gpuName() const {
+    return gpuGeneration_ == Renderer::gpuGeneration() ? gpuName_ : 0;
+}
+
+void Texture::setGpuName(uint32_t n) {
+    gpuName_ = n;
+    gpuGeneration_ = Renderer::gpuGeneration();
+    if (!n) paramsDirty_ = true;
 }
 
 Size Texture::getContentSize() const {

@@ -58,10 +58,11 @@ public:
 
     // --- backend side ------------------------------------------------------
     // GPU name, 0 while not uploaded. Called by the GPU renderer only.
-    uint32_t gpuName() const { return gpuName_; }
-    void setGpuName(uint32_t n) { gpuName_ = n; }
+    // Names from an earlier GPU context read as 0.
+    uint32_t gpuName() const;
+    void setGpuName(uint32_t n);
     // True when the GPU copy is missing or older than the CPU pixels.
-    bool needsUpload() const { return gpuName_ == 0 || pixelsDirty_; }
+    bool needsUpload() const { return gpuName() == 0 || pixelsDirty_; }
     // Pixels to upload: the kept image, or the source file decoded now.
     // Nullptr when neither exists (a render target, a file that vanished).
     const Image* ensureCpuPixels();
@@ -83,6 +84,7 @@ private:
     int width_ = 0, height_ = 0;
     Image image_;
     uint32_t gpuName_ = 0;
+    uint64_t gpuGeneration_ = 0;
     bool pixelsDirty_ = false;
     bool antiAlias_ = true;
     bool repeat_ = false;

@@ -68,27 +68,36 @@ std::string encodeUtf8(const std::vector<uint32_t>& cps, size_t from, size_t to)
     return out;
 }
 
-// Open TTF fonts by path and pixel size, shared by every label. Main thread.
+// Open TTF fonts by path and pixel size, shared by every label for the life
+// of the process (closed at exit). Main thread.
+struct FontCache {
+    bool ready = false;
+    std::unordered_map<std::string, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& kv : fonts) TTF_CloseFont(kv.second);
+        if (ready) TTF_Quit();
+    }
+};
+
 TTF_Font* openFont(const std::string& path, int px, int outline) {
-    static bool ttfReady = false;
-    if (!ttfReady) {
+    static FontCache cache;
+    if (!cache.ready) {
         if (TTF_Init() != 0) {
             logError("label: font engine unavailable (%s)", TTF_GetError());
             return nullptr;
         }
-        ttfReady = true;
+        cache.ready = true;
     }
-    static std::unordered_map<std::string, TTF_Font*> fonts;
     std::string key = path + "#" + std::to_string(px) + "#" + std::to_string(outline);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    auto it = cache.fonts.find(key);
+    if (it != cache.fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(path.c_str(), px);
     if (!f) {
         logError("label: cannot open font %s (%s)", path.c_str(), TTF_GetError());
         return nullptr;
     }
     TTF_SetFontOutline(f, outline);
-    fonts[key] = f;
+    cache.fonts[key] = f;
     return f;
 }
 

@@ -63,7 +63,11 @@ bool RenderTexture::init(int width, int height) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (targetOwner_ && targetOwner_ == Renderer::gpu()) targetOwner_->destroyTarget(&target_);
+    if (targetOwner_ && targetOwner_ == Renderer::gpu() && gpuTargetLive()) targetOwner_->destroyTarget(&target_);
+}
+
+bool RenderTexture::gpuTargetLive() const {
+    return target_.gpuReady && target_.generation == Renderer::gpuGeneration();
 }
 
 Renderer* RenderTexture::activeRenderer() const { return Director::instance()->getRenderer(); }
@@ -77,7 +81,7 @@ void RenderTexture::beginWithClear(const Color4F& c) {
     }
     capturing_ = true;
     if (!r) return;
-    if (r->isGpu() && !target_.gpuReady) {
+    if (r->isGpu() && !gpuTargetLive()) {
         if (!r->createTarget(&target_)) {
             logError("render texture: cannot create the GPU target");
             capturing_ = false;
@@ -97,7 +101,7 @@ void RenderTexture::begin() {
     }
     capturing_ = true;
     if (!r) return;
-    if (r->isGpu() && !target_.gpuReady) {
+    if (r->isGpu() && !gpuTargetLive()) {
         if (!r->createTarget(&target_)) {
             logError("render texture: cannot create the GPU target");
             capturing_ = false;
@@ -145,7 +149,7 @@ void RenderTexture::renderScene() {
 
 Image RenderTexture::newImage() const {
     Renderer* r = activeRenderer();
-    if (r && r->isGpu() && target_.gpuReady && drawnByGpu_) {
+    if (r && r->isGpu() && gpuTargetLive() && drawnByGpu_) {
         Image img;
         auto* self = const_cast<RenderTexture*>(this);
         r->pushTarget(&self->target_, nullptr);

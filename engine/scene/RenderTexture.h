@@ -68,6 +68,7 @@ public:
 
 private:
     Renderer* activeRenderer() const;
+    bool gpuTargetLive() const;
     RefPtr<Texture> texture_;
     RefPtr<Sprite> sprite_;
     RenderTarget target_;

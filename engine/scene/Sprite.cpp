@@ -263,6 +263,7 @@ void Sprite::draw(Renderer* r, const Affine& world) {
     if (displayedOpacity_ == 0 && !r->isWritingStencil()) return;
     if (size_.width <= 0 || size_.height <= 0) return;
     Quad q = buildQuad(world);
+    if (r->isOutsideView(q)) return;
     r->drawQuad(q, texture_.get(), program_.get(), blend_);
 }
 

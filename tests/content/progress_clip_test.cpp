@@ -81,8 +81,8 @@ TEST_F(Widgets, ClippingFlagsAndThreshold) {
 }
 
 TEST_F(Widgets, StencilRunsWithTheClippingNode) {
-    Sprite* hole = Sprite::create("bar.png");
-    RefPtr<ClippingNode> c(ClippingNode::create(hole));
+    RefPtr<Sprite> hole(Sprite::create("bar.png"));
+    RefPtr<ClippingNode> c(ClippingNode::create(hole.get()));
     Scene* scene = Scene::create();
     Director::instance()->runWithScene(scene);
     scene->addChild(c.get());

@@ -168,6 +168,80 @@ TEST_F(Screenshot, SavedRenderTextureMatchesWhatWasDrawn) {
     EXPECT_EQ(back.pixelRGBA(48, 16), 0x000000ffu);
 }
 
+TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
+    writePng("cyan.png", test::solidImage(8, 8, 0x00ffffffu));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* s = Sprite::create("cyan.png");
+    s->setScale(20);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(1, 0, 1, 1);
+    rt->end();
+    rt->setPosition(0, 0);
+    scene->addChild(rt);
+    Image first = frame();
+    EXPECT_EQ(at(first, 360, 640), 0x00ffffffu);
+    EXPECT_EQ(at(first, 32, 32), 0xff00ffffu);
+
+    // A new window is a new GL context: the cached texture and the render
+    // target must not use names of the old one.
+    window_.close();
+    Window::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.resizable = false;
+    o.vsync = false;
+    ASSERT_TRUE(window_.open(o));
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    Image second = frame();
+    EXPECT_EQ(at(second, 360, 640), 0x00ffffffu) << "uploaded again";
+    EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
+}
+
+TEST_F(Screenshot, ShaderFromAFileWithFloatAndVec2Uniforms) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    writeText("tint.fsh",
+              "varying vec2 v_texCoord;\nvarying vec4 v_color;\nuniform sampler2D u_texture;\n"
+              "uniform float red;\nuniform vec2 greenBlue;\n"
+              "void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(red, greenBlue, 1.0); }\n");
+    ShaderProgram* p = ShaderProgram::createWithFragmentFile("tint.fsh");
+    ASSERT_NE(p, nullptr);
+    p->setUniformFloat("red", 1.0f);
+    p->setUniformVec2("greenBlue", Vec2(0.0f, 1.0f));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* a = Sprite::create("white.png");
+    a->setShaderProgram(p);
+    a->setScale(20);
+    a->setPosition(200, 640);
+    scene->addChild(a);
+    Image img = frame();
+    EXPECT_FALSE(p->isBroken());
+    EXPECT_EQ(at(img, 200, 640), 0xff00ffffu);
+    p->setUniformVec2("greenBlue", Vec2(1.0f, 0.0f));
+    img = frame();
+    EXPECT_EQ(at(img, 200, 640), 0xffff00ffu) << "a changed uniform reaches the next frame";
+
+    // The game's blur shader, when the resources are there, compiles and
+    // keeps a flat colour flat.
+    std::string blur = std::string(GAME_SOURCE_DIR) + "/Resources/Shaders/example_Blur.fsh";
+    if (const char* env = std::getenv("GAME_RESOURCES_DIR")) blur = std::string(env) + "/Shaders/example_Blur.fsh";
+    if (!Files::isFile(blur)) return;
+    ShaderProgram* b = ShaderProgram::createWithFragmentFile(blur);
+    ASSERT_NE(b, nullptr);
+    b->setUniformVec2("resolution", Vec2(8, 8));
+    b->setUniformFloat("blurRadius", 5);
+    b->setUniformFloat("sampleNum", 5);
+    a->setShaderProgram(b);
+    a->setColor(Color3B(0, 0, 255));
+    img = frame();
+    EXPECT_FALSE(b->isBroken()) << "example_Blur.fsh compiles as GLSL ES 1.00";
+    EXPECT_EQ(at(img, 200, 640), 0x0000ffffu);
+}
+
 } // namespace
 
 namespace {
