@@ -13,4 +13,23 @@ namespace fuzz {
 void adConfigDriver(const uint8_t* data, size_t size);
 std::vector<std::string> adConfigSeeds();
 
+// engine/base/Plist, engine/scene, engine/render: plists, sprite sheets,
+// particle descriptions, bitmap fonts, PNG pictures (ContentTargets.cpp).
+void plistDriver(const uint8_t* data, size_t size);
+std::vector<std::string> plistSeeds();
+void spriteSheetDriver(const uint8_t* data, size_t size);
+std::vector<std::string> spriteSheetSeeds();
+void particleDriver(const uint8_t* data, size_t size);
+std::vector<std::string> particleSeeds();
+void bmfontDriver(const uint8_t* data, size_t size);
+std::vector<std::string> bmfontSeeds();
+void pngDriver(const uint8_t* data, size_t size);
+std::vector<std::string> pngSeeds();
+
+// engine/layout: ".csb" and ".ccbi" layout files (LayoutTargets.cpp).
+void layoutCsbDriver(const uint8_t* data, size_t size);
+std::vector<std::string> layoutCsbSeeds();
+void layoutCcbiDriver(const uint8_t* data, size_t size);
+std::vector<std::string> layoutCcbiSeeds();
+
 } // namespace fuzz

@@ -547,6 +547,13 @@ const std::vector<Target>& targets() {
         {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000},
         {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
         {"adConfig", adConfigDriver, adConfigSeeds, true, 1500},
+        {"plist", plistDriver, plistSeeds, false, 2000},
+        {"spriteSheet", spriteSheetDriver, spriteSheetSeeds, false, 1000},
+        {"particle", particleDriver, particleSeeds, false, 600},
+        {"bmfont", bmfontDriver, bmfontSeeds, false, 1500},
+        {"png", pngDriver, pngSeeds, false, 1500},
+        {"layoutCsb", layoutCsbDriver, layoutCsbSeeds, true, 1000},
+        {"layoutCcbi", layoutCcbiDriver, layoutCcbiSeeds, true, 1000},
     };
     return all;
 }
