@@ -167,8 +167,9 @@ void writeValue(const PlistValue& v, std::string* out) {
     case PlistValue::Type::String:
     case PlistValue::Type::Date: *out += "<string>" + escapeXml(v.asString()) + "</string>"; break;
     case PlistValue::Type::Integer:
-        std::snprintf(buf, sizeof buf, "<integer>%lld</integer>", static_cast<long long>(v.asDouble()));
-        *out += buf;
+        // The integer itself: through a double, values beyond 2^53 lost digits
+        // and the largest ones did not convert back at all.
+        *out += "<integer>" + v.asString() + "</integer>";
         break;
     case PlistValue::Type::Real:
         std::snprintf(buf, sizeof buf, "<real>%.9g</real>", v.asDouble());

@@ -75,7 +75,46 @@ const std::string& smallPng() {
 
 // --- plist -------------------------------------------------------------------
 
+// Structure and exact values of two documents (reals are written rounded,
+// dates as strings, so those compare by type only).
+bool sameValues(const eng::PlistValue& a, const eng::PlistValue& b) {
+    using T = eng::PlistValue::Type;
+    std::vector<std::pair<const eng::PlistValue*, const eng::PlistValue*>> todo{{&a, &b}};
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        const bool dateAsString = x->type() == T::Date && y->type() == T::String;
+        if (x->type() != y->type() && !dateAsString) return false;
+        switch (x->type()) {
+        case T::String:
+        case T::Integer:
+        case T::Bool:
+        case T::Date:
+            if (x->asString() != y->asString()) return false;
+            break;
+        case T::Data:
+            if (x->asData() != y->asData()) return false;
+            break;
+        case T::Array:
+            if (x->size() != y->size()) return false;
+            for (size_t i = 0; i < x->size(); ++i) todo.emplace_back(&x->array()[i], &y->array()[i]);
+            break;
+        case T::Dict:
+            if (x->size() != y->size()) return false;
+            for (const auto& kv : x->dict()) {
+                if (!y->has(kv.first)) return false;
+                todo.emplace_back(&kv.second, &(*y)[kv.first]);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 void plistDriver(const uint8_t* data, size_t size) {
+    world(); // quiet log
     const eng::PlistValue root = eng::Plist::parse(text(data, size), "fuzz.plist");
     // Every value read every way the engine reads values.
     std::vector<const eng::PlistValue*> todo{&root};
@@ -102,10 +141,12 @@ void plistDriver(const uint8_t* data, size_t size) {
         for (const auto& e : v->array()) todo.push_back(&e);
     }
     if (!root.isNone()) {
-        // What the writer makes of a document, the reader reads back.
+        // What the writer makes of a document, the reader reads back: the
+        // same structure, the same strings, integers, booleans and data.
         const std::string written = eng::Plist::write(root);
         const eng::PlistValue again = eng::Plist::parse(written, "rewritten");
         FUZZ_EXPECT(!again.isNone(), "plist: a written document does not read back");
+        if (!again.isNone()) FUZZ_EXPECT(sameValues(root, again), "plist: a written document reads back changed");
     }
 }
 
@@ -255,6 +296,7 @@ std::vector<std::string> bmfontSeeds() {
 // --- PNG pictures ------------------------------------------------------------
 
 void pngDriver(const uint8_t* data, size_t size) {
+    world(); // quiet log
     int w = 0, h = 0;
     const bool header = eng::Image::readPngSize(data, size, &w, &h);
     if (header)
