@@ -85,10 +85,9 @@ def goal_nodes(cx, cy, dark, big=40):
 def level_layer():
     bar = sprite("top_bg", (360, 1180), file("top_bar.png"), children=[
         button("Button_4", (62, 112), file("btn_back.png")),
-        sprite("levelBadge", (172, 112), file("level_badge.png"), children=[
-            label("levelCaption", (75, 78), "LEVEL", 20, WHITE, INK, 2),
-            label("Text_10", (75, 42), "1", 40, WHITE, INK, 3),
-        ]),
+        sprite("levelBadge", (172, 112), file("level_badge.png")),
+        label("levelCaption", (172, 135), "LEVEL", 20, WHITE, INK, 2),
+        label("Text_10", (172, 99), "1", 40, WHITE, INK, 3),
         sprite("goalSlot", (428, 112), file("goal_slot.png")),
         button("pgc_pause", (658, 112), file("btn_pause.png")),
     ] + goal_nodes(428, 112, dark=False))
@@ -165,10 +164,9 @@ def splash():
 def goals():
     root = node("Node", "GoalsRoot", (0, 0), size=[560, 420], children=[
         sprite("card", (280, 190), file("goal_card.png")),
-        sprite("ribbon", (280, 372), file("panel_ribbon.png"), scale=0.78, children=[
-            label("levelCaption", (250, 76), "LEVEL", 46, WHITE, INK, 3),
-            label("Text_10", (410, 76), "1", 52, YELLOW, INK, 4),
-        ]),
+        sprite("ribbon", (280, 372), file("panel_ribbon.png"), scale=0.78),
+        label("levelCaption", (250, 378), "LEVEL", 36, WHITE, INK, 3),
+        label("Text_10", (375, 378), "1", 42, YELLOW, INK, 4),
         label("goalCaption", (280, 290), "GOAL", 30, [34, 190, 214], None),
         sprite("x2ScoreLogo", (195, 215), frame("ic_6.png"), scale=0.55, visible=False),
         button("Button_8", (498, 52), file("btn_round.png"), scale=0.72, children=[

@@ -206,6 +206,10 @@ def build(level):
     cells = pattern(n, rnd, density)
     if level <= 5:
         cells = tutorial_board(level, n, rnd)
+    bosses = boss_records(level, n) if boss else []
+    covered = boss_cells(bosses)
+    if covered:
+        cells = make_room(cells - covered, covered, n)
     placed = {}
     order = []
     if fams:
@@ -226,18 +230,6 @@ def build(level):
     score = int(round((40 + 260 * r) / 10.0)) * 10
     rates = {}
     if boss:
-        btype = 1 if (level // 10) % 2 == 1 else 2
-        bosses = [{"missionBossType": btype, "missionBossPos": {"X": n // 2, "Y": n // 2 - 1}}]
-        if level >= 120 and level % 20 == 0:
-            # two bosses, one of each type, side by side
-            bosses = [{"missionBossType": 1, "missionBossPos": {"X": 2, "Y": n // 2 - 1}},
-                      {"missionBossType": 2, "missionBossPos": {"X": n - 2, "Y": n // 2 - 1}}]
-        # keep the boss cells out of the starting tiles
-        covered = set()
-        for b in bosses:
-            X, Y = b["missionBossPos"]["X"], b["missionBossPos"]["Y"]
-            covered |= {(X, Y), (X - 1, Y), (X, Y + 1), (X - 1, Y + 1)}
-        entry["levelInfo"] = [c for c in entry["levelInfo"] if (c["pos"]["X"], c["pos"]["Y"]) not in covered]
         entry["missionType"] = "5"
         entry["missionScore"] = "0"
         entry["missionTask"] = []
@@ -279,6 +271,40 @@ def build(level):
     entry["specialShape"] = SPECIAL_SHAPE[n]
     entry["baseRate"] = rates
     return entry
+
+
+def boss_records(level, n):
+    btype = 1 if (level // 10) % 2 == 1 else 2
+    if level >= 120 and level % 20 == 0:
+        # two bosses, one of each type, side by side
+        return [{"missionBossType": 1, "missionBossPos": {"X": 2, "Y": n // 2 - 1}},
+                {"missionBossType": 2, "missionBossPos": {"X": n - 2, "Y": n // 2 - 1}}]
+    return [{"missionBossType": btype, "missionBossPos": {"X": n // 2, "Y": n // 2 - 1}}]
+
+
+def boss_cells(bosses):
+    covered = set()
+    for b in bosses:
+        X, Y = b["missionBossPos"]["X"], b["missionBossPos"]["Y"]
+        covered |= {(X, Y), (X - 1, Y), (X, Y + 1), (X - 1, Y + 1)}
+    return covered
+
+
+def make_room(cells, blocked, n):
+    """Keeps a free 3 x 3 area beside the bosses: empties the emptiest one."""
+    full = cells | blocked
+    if has_free_square(full, n, 3):
+        return cells
+    best = None
+    for y in range(n - 2):
+        for x in range(n - 2):
+            area = {(x + i, y + j) for i in range(3) for j in range(3)}
+            if area & blocked:
+                continue
+            cost = len(area & cells)
+            if best is None or cost < best[0]:
+                best = (cost, area)
+    return cells - best[1]
 
 
 def tutorial_board(level, n, rnd):

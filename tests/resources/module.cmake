@@ -1,0 +1,4 @@
+# Resource audit and campaign format tests: they read Resources/ and the
+# inventory tools/assets/manifest.json; plists are read with tinyxml2.
+pkg_check_modules(RES_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::RES_TINYXML2)
