@@ -307,12 +307,13 @@ def lock_half():
     c.rrect((3, 3, 20, 73), 6, fill=STEEL, outline=INK, width=2.6)
     c.rrect((3, 3, 38, 15), 5, fill=STEEL, outline=INK, width=2.6)
     c.rrect((3, 61, 38, 73), 5, fill=STEEL, outline=INK, width=2.6)
-    c.rrect((7, 20, 16, 56), 3, fill=WHITE, alpha=90)
-    for y in (9, 38, 67):
+    c.rrect((7, 48, 16, 58), 3, fill=WHITE, alpha=90)
+    for y in (9, 67):
         c.circle(11.5, y, 3.2, fill=shade(STEEL, 1.3), outline=INK, width=1.5)
-    # padlock at the centre seam
-    c.arc(38, 34, 8, 180, 360, INK, 4)
-    c.rrect((28, 34, 38, 50), 3, fill=YELLOW, outline=INK, width=2)
+    # a small padlock hanging on the clamp, clear of the bomb's digit
+    c.arc(12, 30, 6, 180, 360, INK, 3.2)
+    c.rrect((5, 30, 19, 44), 3, fill=YELLOW, outline=INK, width=2)
+    c.circle(12, 36, 1.8, fill=INK)
     return c.image()
 
 

@@ -61,22 +61,22 @@ def hidden(n):
 
 # ---------------------------------------------------------------- goal nodes
 
-def goal_nodes(cx, cy, dark, big=40):
+def goal_nodes(cx, cy, dark, big=44, icon=1.0, sp=1.0):
     """The goal groups of the goal bar and the goal banner, all hidden; the
     game shows the group of the level's goal kind."""
     col = INK if dark else WHITE
     out = None if dark else INK
     sep = lambda name, x, y: hidden(sprite(name, (x, y), file("goal_x.png"), color=col if dark else WHITE))
     num = lambda name, x, y, s: hidden(label(name, (x, y), "0", s, col, out))
-    logo = lambda name, x, y, s: hidden(sprite(name, (x, y), frame("ic_1.png"), scale=s))
+    logo = lambda name, x, y, s: hidden(sprite(name, (x, y), frame("ic_1.png"), scale=s * icon))
     return [
         num("x0ScoreTex", cx, cy, big),
-        logo("x1Logo", cx - 60, cy, 0.75), sep("x1dian1", cx - 10, cy), num("x1Tex", cx + 45, cy, big),
+        logo("x1Logo", cx - 62 * sp, cy, 0.9), sep("x1dian1", cx - 8 * sp, cy), num("x1Tex", cx + 48 * sp, cy, big),
         num("x2ScoreTex", cx, cy + 26, big * 0.7),
-        logo("x2Logo", cx - 55, cy - 22, 0.55), sep("x2dian1", cx - 12, cy - 22), num("x2Tex", cx + 35, cy - 22,
-                                                                                      big * 0.7),
-        logo("x3Logo", cx - 112, cy, 0.6), sep("x3dian1", cx - 72, cy), num("x3Tex", cx - 35, cy, big * 0.85),
-        logo("x3Logo1", cx + 35, cy, 0.6), sep("x3dian2", cx + 75, cy), num("x3Tex1", cx + 112, cy, big * 0.85),
+        logo("x2Logo", cx - 55 * sp, cy - 22, 0.62), sep("x2dian1", cx - 10 * sp, cy - 22), num("x2Tex", cx + 35 * sp, cy - 22,
+                                                                                      big * 0.75),
+        logo("x3Logo", cx - 110 * sp, cy, 0.72), sep("x3dian1", cx - 68 * sp, cy), num("x3Tex", cx - 32 * sp, cy, big * 0.85),
+        logo("x3Logo1", cx + 34 * sp, cy, 0.72), sep("x3dian2", cx + 76 * sp, cy), num("x3Tex1", cx + 112 * sp, cy, big * 0.85),
     ]
 
 
@@ -172,7 +172,7 @@ def goals():
         button("Button_8", (498, 52), file("btn_round.png"), scale=0.72, children=[
             sprite("mapIcon", (50, 52), file("icon_home.png")),
         ]),
-    ] + goal_nodes(280, 180, dark=True, big=46))
+    ] + goal_nodes(280, 180, dark=True, big=52, icon=1.3, sp=1.35))
     # the score line of goal kind 3 sits beside its star
     for n in root["children"]:
         if n["name"] == "x2ScoreTex":
