@@ -230,10 +230,19 @@ def step_levels():
     write_text("ad.json", ads.ad_json())
 
 
+def step_creatives():
+    import creatives
+    folder = os.path.join(HERE, "creatives")
+    os.makedirs(folder, exist_ok=True)
+    for name, data in sorted(creatives.make_all().items()):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 STEPS = [
     ("manifest", step_manifest), ("images", step_images), ("shared", step_shared), ("sheets", step_sheets),
     ("particles", step_particles), ("fonts", step_fonts), ("shader", step_shader), ("sounds", step_sounds),
-    ("layouts", step_layouts), ("levels", step_levels),
+    ("layouts", step_layouts), ("levels", step_levels), ("creatives", step_creatives),
 ]
 
 

@@ -2,10 +2,14 @@
 // backdrop under panels, the goal group of one goal kind made visible) and
 // saves the window as a PNG, so that every screen can be looked at.
 //
-//   layout_shots <Resources dir> <output dir>
+//   layout_shots <Resources dir> <output dir> [<unpacked house-ad creatives dir>]
+//
+// With the third argument it also shows the first creative's house
+// interstitial with the row of every creative's icon under it.
 
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
+#include "engine/layout/CcbReader.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
@@ -218,6 +222,58 @@ int main(int argc, char** argv) {
         }
         window.swap();
         std::printf("%s -> %s\n", s.layout.c_str(), s.out.c_str());
+    }
+    if (argc > 3) {
+        std::vector<std::string> p2 = paths;
+        p2.push_back(std::string(argv[3]));
+        Files::instance().setSearchPaths(p2);
+        Scene* scene = Scene::create();
+        Director::instance()->replaceScene(scene);
+        Director::instance()->stepFrames(1);
+        if (Sprite* bg = Sprite::create("b_beijing.png")) {
+            bg->setPosition(360, 640);
+            scene->addChild(bg, 0);
+        }
+        CcbReader* reader = CcbReader::create(NodeLoaderLibrary::createWithStandardLoaders());
+        if (Node* inter = reader->load("VuInterstitialAd_Gems.ccbi")) {
+            scene->addChild(inter, 103);
+            // the icon row as the house-ad presentation builds it
+            Vec2 at(360, 140);
+            if (Sprite* rowBg = Sprite::create("overvuIncon.png")) {
+                rowBg->setPosition(at);
+                inter->addChild(rowBg, 21);
+                if (Sprite* title = Sprite::create("game_icon.png")) {
+                    title->setScale(0.9f);
+                    title->setPosition(rowBg->getContentSize().width / 2, rowBg->getContentSize().height / 2 + 85);
+                    rowBg->addChild(title);
+                }
+            }
+            const char* names[] = {"Gems", "Farm", "Space", "Words"};
+            for (int k = 0; k < 4; ++k) {
+                Sprite* frame = Sprite::create("tubiaobiankuang1.png");
+                if (!frame) break;
+                frame->setContentSize(Size(118, 118));
+                frame->setPosition(at.x - 595 / 2.0f + 74 + 130 * k, at.y);
+                inter->addChild(frame, 22);
+                CcbReader* r2 = CcbReader::create(NodeLoaderLibrary::createWithStandardLoaders());
+                if (Node* ic = r2->load(std::string("VuIconAd_") + names[k] + ".ccbi")) {
+                    ic->setPosition(9, 9);
+                    frame->addChild(ic, -1);
+                }
+            }
+            Director::instance()->advance(0.6);
+            GLRenderer* r = window.renderer();
+            r->renderScene(scene);
+            Image img;
+            if (!r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img) ||
+                !img.saveToPng(outDir + "/house_inter.png", false))
+                ++failed;
+            window.swap();
+            std::printf("VuInterstitialAd_Gems.ccbi -> house_inter.png\n");
+        } else {
+            std::fprintf(stderr, "layout_shots: the house interstitial does not load\n");
+            ++failed;
+        }
     }
     window.close();
     Director::release();
