@@ -87,6 +87,21 @@ TEST_F(ResourceAudit, SheetsHoldEveryFrameOfTheirRangeInsideTheirTexture) {
     }
 }
 
+TEST_F(ResourceAudit, SharedFramesAreAlsoFilesOfTheSameSize) {
+    SpriteSheet shared;
+    std::string why;
+    ASSERT_TRUE(readSpriteSheet(resourcesDir() + "/imageplist/images.plist", shared, why)) << why;
+    ASSERT_GT(m("frameFiles").Size(), 40u);
+    for (const auto& n : m("frameFiles").GetArray()) {
+        auto f = shared.frames.find(n.GetString());
+        ASSERT_NE(f, shared.frames.end()) << n.GetString();
+        auto info = pngInfo(resourcesDir() + "/image/" + n.GetString());
+        ASSERT_TRUE(info) << "image/" << n.GetString();
+        EXPECT_EQ(info->width, f->second.w) << n.GetString();
+        EXPECT_EQ(info->height, f->second.h) << n.GetString();
+    }
+}
+
 TEST_F(ResourceAudit, TheLoadingScreenFindsEveryImageItPreloads) {
     for (const auto& n : m("preloadImages").GetArray()) {
         std::string p = resolve(n.GetString());

@@ -163,6 +163,10 @@ def step_shared():
     import images
     pics = [(name, images.picture(name)) for name in sorted(inventory.SHARED_FRAMES)]
     write_sheet("imageplist/images.plist", pics)
+    files = set(inventory.frame_files())
+    for name, im in pics:
+        if name in files:
+            save_png(im, "image/" + name)
 
 
 def step_sheets():

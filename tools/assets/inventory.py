@@ -328,6 +328,14 @@ LAYOUTS = {
 }
 
 
+def frame_files():
+    """Frames of the shared sheet that are also written as single pictures
+    into image/, for code that loads them by file name (the boss's tap
+    button uses the file "ic_41.png", the beam the file "fight1.png")."""
+    have = {p.rsplit("/", 1)[-1] for p in IMAGES}
+    return sorted(n for n in SHARED_FRAMES if n not in have)
+
+
 def sheet_frames(pattern, first, last):
     return [pattern % i for i in range(first, last + 1)]
 
@@ -350,6 +358,7 @@ def manifest():
         "images": images,
         "sheets": sheets,
         "preloadImages": [n + ".png" for n in PRELOAD_IMAGES],
+        "frameFiles": frame_files(),
         "particles": [{"path": p, "use": u} for p, (_, u) in sorted(PARTICLES.items())],
         "fonts": [{"path": p, "use": u} for p, u in sorted(FONTS.items())],
         "shaders": [{"path": p, "use": u, "uniforms": ["resolution", "blurRadius", "sampleNum"]}
