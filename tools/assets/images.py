@@ -141,20 +141,25 @@ def glow(size, color=WHITE, strength=230):
 
 
 def checkpoint(kind):
+    """Level buttons of the map. The map puts the level number at the top
+    edge of the button, so the node sits in the lower part of the picture and
+    the number floats just above it."""
     c = Canvas(150, 150, 3)
+    cx, cy, r = 75, 92, 46
     if kind == 2:
-        c.circle(75, 80, 62, fill=INK, alpha=60)
+        c.ellipse((cx - 44, 126, cx + 44, 144), fill=INK, alpha=70)
         return c.image()
     col = ORANGE if kind == 1 else GRAY
-    c.circle(75, 79, 62, fill=shade(col, 0.7))
-    c.circle(75, 73, 62, fill=col)
-    c.circle(75, 73, 50, fill=shade(col, 1.15))
-    c.ellipse((40, 26, 110, 52), fill=WHITE, alpha=80)
-    if kind == 3:
-        c.arc(75, 66, 16, 180, 360, INK2, 7)
-        c.rrect((52, 64, 98, 100), 8, fill=INK2)
-        c.circle(75, 80, 5, fill=GRAY)
-        c.rect((73, 80, 77, 92), fill=GRAY)
+    c.circle(cx, cy + 6, r, fill=shade(col, 0.7))
+    c.circle(cx, cy, r, fill=col, outline=WHITE, width=5)
+    c.circle(cx, cy, r - 12, fill=shade(col, 1.15))
+    c.ellipse((cx - 30, cy - 40, cx + 30, cy - 24), fill=WHITE, alpha=80)
+    if kind == 1:
+        c.polygon(star_points(cx, cy + 2, 26, 11), fill=YELLOW, outline=INK, width=3)
+    else:
+        c.arc(cx, cy - 6, 13, 180, 360, INK2, 6)
+        c.rrect((cx - 19, cy - 6, cx + 19, cy + 22), 6, fill=INK2)
+        c.circle(cx, cy + 6, 4, fill=GRAY)
     return c.image()
 
 
@@ -449,16 +454,6 @@ def goal_sep():
 def picture(name, size=None):
     """The picture for a file or frame name (without folder)."""
     base = name.rsplit("/", 1)[-1]
-    w, h = size if size else (None, None)
-    if base.startswith("ic_"):
-        k = base[3:-4]
-        if k.isdigit():
-            return tiles.tile(int(k))
-        return tiles.overlay(base)
-    if base[:-4].isdigit():
-        return tiles.digit(int(base[:-4]))
-    if base.startswith("efficiency"):
-        return tiles.combo(int(base[len("efficiency"):-4]))
     simple = {
         "b_beijing.png": lambda: background(900, 1600),
         "b_accessories3.png": accessories,
@@ -470,7 +465,7 @@ def picture(name, size=None):
         "c_levellogo.png": lambda: title_text(360, 90, "LEVELS", 60, YELLOW),
         "d_zuo1.png": lambda: round_button(96, CORAL),
         "d_logo3.png": lambda: icon("back", 56),
-        "d_zuo.png": lambda: glow(104, WHITE, 90),
+        "d_zuo.png": lambda: glow(84, WHITE, 110),
         "c_button1.png": c_button1,
         "c_checkpoint1.png": lambda: checkpoint(1),
         "c_checkpoint2.png": lambda: checkpoint(2),
@@ -560,9 +555,19 @@ def picture(name, size=None):
         "tubiaobiankuang1.png": vu_frame,
         "tubiaobiankuang.png": vu_mask,
     }
-    if base not in simple:
+    if base in simple:
+        im = simple[base]()
+    elif base.startswith("ic_"):
+        k = base[3:-4]
+        im = tiles.tile(int(k)) if k.isdigit() else tiles.overlay(base)
+    elif base[:-4].isdigit():
+        im = tiles.digit(int(base[:-4]))
+    elif base.startswith("efficiency"):
+        im = tiles.combo(int(base[len("efficiency"):-4]))
+    else:
         raise KeyError(name)
-    im = simple[base]()
+    if im.getchannel("A").getbbox() is None and base != "handsly.png":
+        raise ValueError("%s is drawn empty" % name)
     if size and im.size != tuple(size):
         raise ValueError("%s drawn at %s, inventory says %s" % (name, im.size, size))
     return im
@@ -576,18 +581,21 @@ def with_icon(im, name, size):
 
 
 def c_button1():
-    im = round_button(96, YELLOW)
-    c = Canvas(96, 96, 4)
-    c.polygon([(30, 46), (58, 24), (58, 68)], fill=WHITE, outline=INK, width=4)
+    im = round_button(60, YELLOW)
+    c = Canvas(60, 60, 4)
+    c.polygon([(18, 29), (38, 15), (38, 43)], fill=WHITE, outline=INK, width=3)
     im.alpha_composite(c.image())
     return im
 
 
 def now_marker():
-    c = Canvas(80, 96, 4)
-    c.circle(40, 34, 30, fill=CORAL, outline=INK, width=4)
-    c.polygon([(18, 52), (62, 52), (40, 90)], fill=CORAL, outline=INK, width=4)
-    c.circle(40, 34, 30, fill=CORAL)
-    c.circle(40, 34, 14, fill=WHITE)
-    c.polygon(star_points(40, 34, 11, 5), fill=YELLOW)
+    """The current-level pin. The map puts it up and to the right of the
+    level's button, so its tip points down-left at the level number."""
+    c = Canvas(90, 120, 4)
+    hx, hy, r = 56, 40, 28
+    c.polygon([(8, 114), (hx - 22, hy + 12), (hx + 6, hy + 26)], fill=CORAL, outline=INK, width=4)
+    c.circle(hx, hy, r, fill=CORAL, outline=INK, width=4)
+    c.polygon([(10, 110), (hx - 20, hy + 12), (hx + 4, hy + 24)], fill=CORAL)
+    c.circle(hx, hy, 15, fill=WHITE)
+    c.polygon(star_points(hx, hy, 12, 5), fill=YELLOW)
     return c.image()

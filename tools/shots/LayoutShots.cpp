@@ -131,6 +131,72 @@ void sampleBoard(Node* root) {
     }
 }
 
+Sprite* add(Node* parent, const std::string& file, Vec2 pos, int z, Vec2 anchor = Vec2(0.5f, 0.5f)) {
+    Sprite* sp = Sprite::create(file);
+    if (!sp) sp = Sprite::createWithSpriteFrameName(file);
+    if (!sp) return nullptr;
+    sp->setAnchorPoint(anchor);
+    sp->setPosition(pos);
+    parent->addChild(sp, z);
+    return sp;
+}
+
+// The level map as the map scene builds it (it has no layout file): header,
+// back button, page arrows and one page of twelve level buttons, with levels
+// up to `best` open and the marker on `now`.
+void levelMap(Scene* scene, int page, int best, int now) {
+    const float W = 720, H = 1280;
+    add(scene, "b_beijing.png", Vec2(W / 2, H / 2), 1);
+    Sprite* leather = add(scene, "c_leather.png", Vec2(W / 2, 1120), 2, Vec2(0.5f, 0));
+    add(scene, "c_levellogo.png", leather->getPosition() + Vec2(0, 80), 3);
+    Vec2 back = leather->getPosition() + Vec2(-220, 80);
+    if (Sprite* b = add(scene, "d_zuo1.png", back, 3))
+        add(b, "d_logo3.png", Vec2(b->getContentSize().width / 2, b->getContentSize().height / 2), 2);
+    add(scene, "d_zuo.png", back, 2);
+    Vec2 q(W / 2, H / 2 - 500);
+    if (Sprite* r = add(scene, "c_button1.png", q + Vec2(120, 0), 4)) r->setScaleX(-1);
+    add(scene, "c_button1.png", q + Vec2(-120, 0), 4);
+    add(scene, "d_zuo.png", q + Vec2(120, 0), 3);
+    add(scene, "d_zuo.png", q + Vec2(-120, 0), 2);
+    float w = 150, h = 150;
+    for (int j = 0; j < 12; ++j) {
+        int k = page * 12 + j;
+        float x = W / 2 + (j % 3 - 1) * 1.3f * w;
+        float y = 700 - 180 * (j / 3);
+        bool open = k < best;
+        add(scene, open ? "c_checkpoint1.png" : "c_checkpoint3.png", Vec2(x, y), open ? 2 : 3);
+        add(scene, "c_checkpoint2.png", Vec2(x, y - 8), 1);
+        if (Label* n = Label::createWithBMFont("fonts/guankashuzi.fnt", std::to_string(k + 1))) {
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+            n->setPosition(x, y + h / 2);
+            scene->addChild(n, 4);
+        }
+        if (k + 1 == now) add(scene, "ic_now.png", Vec2(x + 60, y + 140), 5);
+    }
+}
+
+// The home screen as the home scene builds it from its layout.
+void homeScreen(Scene* scene) {
+    const float W = 720, H = 1280;
+    Node* tree = LayoutReader::createNode("GameChoose_kelpo.csb");
+    if (!tree) return;
+    tree->setAnchorPoint(Vec2(0.5f, 0.5f));
+    tree->setPosition(W / 2, H / 2);
+    scene->addChild(tree, 2);
+    add(scene, "b_accessories3.png", Vec2(0, 0), 3, Vec2(0.23f, 0.32f));
+    add(scene, "b_beijing.png", Vec2(W / 2, H / 2), 0);
+    Vec2 p = tree->getChildByName("Sprite_18")->getPosition() + Vec2(0, 120);
+    Size bs = tree->getChildByName("Node_2")->getChildByName("Button_4")->getContentSize();
+    for (const char* n : {"Sprite_18", "Sprite_17", "Node_1", "Node_2"}) tree->removeChildByName(n);
+    Node* holder = Node::create();
+    holder->setPosition(p);
+    tree->addChild(holder, 2);
+    if (Sprite* b = add(holder, "b_button.png", Vec2(0, 0), 2)) {
+        if (Sprite* play = add(b, "e_play.png", Vec2(bs.width / 2, bs.height / 2), 1)) play->setScale(1.2f);
+    }
+    add(tree, "b_button_-groove.png", p, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +288,25 @@ int main(int argc, char** argv) {
         }
         window.swap();
         std::printf("%s -> %s\n", s.layout.c_str(), s.out.c_str());
+    }
+    for (int shot = 0; shot < 2; ++shot) {
+        Scene* scene = Scene::create();
+        Director::instance()->replaceScene(scene);
+        Director::instance()->stepFrames(1);
+        if (shot == 0)
+            levelMap(scene, 0, 8, 8);
+        else
+            homeScreen(scene);
+        Director::instance()->advance(0.2);
+        GLRenderer* r = window.renderer();
+        r->renderScene(scene);
+        Image img;
+        std::string out = shot == 0 ? "map.png" : "home_built.png";
+        if (!r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img) ||
+            !img.saveToPng(outDir + "/" + out, false))
+            ++failed;
+        window.swap();
+        std::printf("%s\n", out.c_str());
     }
     if (argc > 3) {
         std::vector<std::string> p2 = paths;
