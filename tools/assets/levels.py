@@ -64,7 +64,7 @@ def pattern(n, rnd, density):
             elif kind == "checker":
                 on = (x + y) % 2 == 0 and dy > 1
             elif kind == "steps":
-                on = y <= x - 2 and (x - y) % 2 == 0
+                on = dx + y <= c and y <= n * 0.45 and (x + y) % 2 == 0
             elif kind == "corners":
                 on = dx >= c - 1.5 and dy >= c - 1.5
             elif kind == "cross":
@@ -73,6 +73,7 @@ def pattern(n, rnd, density):
                 on = False
             if on:
                 cells.add((x, y))
+    cells |= {(n - 1 - x, y) for x, y in cells}      # mirror-symmetric
     target = int(density * n * n)
     pool = [(x, y) for y in range(n) for x in range(n)]
     rnd.shuffle(pool)
@@ -94,11 +95,15 @@ def legalise(cells, n, rnd):
     for y in range(n):
         row = [(x, y) for x in range(n)]
         if all(p in cells for p in row):
-            cells.discard(rnd.choice(row))
+            x, _ = rnd.choice(row)
+            cells.discard((x, y))
+            cells.discard((n - 1 - x, y))
     for x in range(n):
         col = [(x, y) for y in range(n)]
         if all(p in cells for p in col):
-            cells.discard(rnd.choice(col))
+            _, y = rnd.choice(col)
+            cells.discard((x, y))
+            cells.discard((n - 1 - x, y))
     if not has_free_square(cells, n, 3):
         m = n // 2 - 1
         for x in range(m, m + 3):
@@ -168,22 +173,25 @@ def ramp(level):
 
 
 def place_specials(cells, n, rnd, order, count):
-    """Turns `count` cells of the pattern into special tiles: most of the
-    level's main family, some of the second one, a few of the rest."""
+    """Turns about `count` cells of the pattern into special tiles, in mirror
+    pairs so that the board stays symmetric: most of the level's main family,
+    some of the second one, a few of the rest."""
     placed = {}
-    free = sorted(cells)
-    rnd.shuffle(free)
-    for i in range(count):
+    left = sorted(p for p in cells if p[0] <= (n - 1) / 2.0)
+    rnd.shuffle(left)
+    i = 0
+    for x, y in left:
+        if i >= count:
+            break
         share = i / max(1, count)
         fam = order[0] if share < 0.6 or len(order) == 1 else (order[1] if share < 0.85 else
                                                                 rnd.choice(order))
         kinds = FAMILIES[fam]
         kind = kinds[0] if fam not in ("change", "lock", "frozen", "ice") else rnd.choice(kinds)
-        if free:
-            p = free.pop()
-        else:
-            p = (rnd.randrange(n), rnd.randrange(n))
-        placed[p] = kind
+        for p in {(x, y), (n - 1 - x, y)}:
+            if p in cells:
+                placed[p] = kind
+                i += 1
     return placed
 
 
@@ -217,8 +225,12 @@ def build(level):
         placed = place_specials(cells, n, rnd, order, 3 + int(r * 10) + rnd.randrange(3))
     # caged cells (never cleared) as obstacles later in the campaign
     if level > 70 and level % 3 == 0 and not boss:
-        for p in sorted(cells)[: 2 + level // 60]:
-            placed[p] = 49
+        plain = sorted(p for p in cells if p not in placed and p[0] < (n - 1) / 2.0)
+        rnd.shuffle(plain)
+        for x, y in plain[: 1 + level // 80]:
+            placed[(x, y)] = 49
+            if (n - 1 - x, y) in cells:
+                placed[(n - 1 - x, y)] = 49
     info = []
     for (x, y) in sorted(cells, key=lambda p: (p[1], p[0])):
         info.append(cell(x, y, placed.get((x, y), 1)))

@@ -7,7 +7,7 @@ COMMON = {
     "speed": 220, "speedVariance": 80, "gravityx": 0, "gravityy": -420, "radialAcceleration": 0,
     "radialAccelVariance": 0, "tangentialAcceleration": 0, "tangentialAccelVariance": 0,
     "particleLifespan": 0.8, "particleLifespanVariance": 0.3, "startParticleSize": 26,
-    "startParticleSizeVariance": 8, "finishParticleSize": 6, "FinishParticleSizeVariance": 2,
+    "startParticleSizeVariance": 8, "finishParticleSize": 6, "finishParticleSizeVariance": 2,
     "rotationStart": 0, "rotationStartVariance": 180, "rotationEnd": 360, "rotationEndVariance": 180,
     "sourcePositionx": 0, "sourcePositiony": 0, "sourcePositionVariancex": 14, "sourcePositionVariancey": 14,
     "startColorRed": 1, "startColorGreen": 1, "startColorBlue": 1, "startColorAlpha": 1,
@@ -59,6 +59,8 @@ def make(kind):
     tex = extra.pop("texture")
     spec.update(extra)
     spec["textureFileName"] = tex
+    # a burst: every particle is emitted within the emitter's duration
+    spec["emissionRate"] = round(spec["maxParticles"] / spec["duration"], 3)
     body = ["<dict>"]
     for k in sorted(spec):
         body.append("    <key>%s</key>" % k)
