@@ -99,7 +99,8 @@ IMAGES = {
     "image/b_accessories3.png": ((420, 300), "home screen corner decoration"),
     "image/b_button.png": ((300, 300), "home play button"),
     "image/b_button_-groove.png": ((340, 340), "groove under the home play button"),
-    "image/e_play.png": ((120, 120), "play symbol"),
+    "image/e_play.png": ((100, 100), "play symbol (home play button at 1.2, pause resume button at 1)"),
+    "image/btn_resume.png": ((170, 170), "round resume button of the pause panel"),
     "image/home_title.png": ((600, 260), "game title on the home screen"),
     # level map
     "image/c_leather.png": ((720, 170), "level map header band"),

@@ -237,15 +237,15 @@ def pause():
         label("pause_title", (300, 684), "PAUSED", 50, WHITE, INK, 4),
         button("btnClose", (560, 676), file("btn_round.png"), scale=0.8, children=[
             sprite("closeIcon", (50, 52), file("icon_close.png"))]),
-        button("btnResume", (300, 500), file("btn_green.png"), children=[
-            sprite("e_play_7", (52, 58), file("e_play.png"), scale=0.6),
-            label("resumeText", (184, 58), "RESUME", 38, WHITE, INK, 3)]),
-        button("btnRestart", (300, 350), file("btn_orange.png"), children=[
+        # the game sets the play symbol's scale to 1
+        button("btnResume", (300, 478), file("btn_resume.png"), children=[
+            sprite("e_play_7", (89, 88), file("e_play.png"))]),
+        button("btnRestart", (300, 300), file("btn_orange.png"), children=[
             sprite("restartIcon", (52, 58), file("icon_retry.png")),
             label("restartText", (184, 58), "RESTART", 38, WHITE, INK, 3)]),
-        button("btnAudioOn", (300, 185), file("btn_round.png"), children=[
+        button("btnAudioOn", (300, 160), file("btn_round.png"), children=[
             sprite("e_on_9", (50, 52), file("e_on.png"))]),
-        label("soundText", (300, 110), "SOUND", 30, INK, None),
+        label("soundText", (300, 88), "SOUND", 30, INK, None),
     ])
     return doc(root)
 
