@@ -84,7 +84,8 @@ class Canvas:
         layer = Image.new("RGBA", (x1 - x0, y1 - y0), (0, 0, 0, 0))
         painter(ImageDraw.Draw(layer), x0, y0)
         if blur:
-            layer = layer.filter(ImageFilter.GaussianBlur(blur * self.ss))
+            # blur premultiplied, so that soft edges keep the shape's colour
+            layer = layer.convert("RGBa").filter(ImageFilter.GaussianBlur(blur * self.ss)).convert("RGBA")
         self.im.alpha_composite(layer, (x0, y0))
 
     @staticmethod

@@ -36,15 +36,21 @@ def beam(i, n, size, _):
     rnd = random.Random(1000 + i)
     k = env(i / (n - 1), 0.1, 0.35)
     cy = h / 2
-    for layer, (col, width, a) in enumerate(((YELLOW, 22, 70), (YELLOW, 10, 200), (WHITE, 4, 255))):
-        pts = []
-        x = 0
-        r2 = random.Random(5000 + i * 7 + (0 if layer else 1))
-        while x <= w:
-            pts.append((x, cy + r2.uniform(-h * 0.32, h * 0.32) * (0.6 if layer == 2 else 1)))
-            x += r2.uniform(20, 44)
-        pts.append((w, cy))
-        c.line(pts, col, width * (0.5 + 0.5 * k), alpha=int(a * k), blur=4 if layer == 0 else 0)
+    # one bolt path per frame: a soft glow, the yellow bolt and a white core
+    r2 = random.Random(5000 + i * 7)
+    pts, x = [], 0
+    while x <= w:
+        pts.append((x, cy + r2.uniform(-h * 0.3, h * 0.3)))
+        x += r2.uniform(20, 44)
+    pts.append((w, cy))
+    for col, width, a, blur in ((YELLOW, 26, 150, 5), (YELLOW, 10, 230, 0), (WHITE, 4, 255, 0)):
+        c.line(pts, col, width * (0.5 + 0.5 * k), alpha=int(a * k), blur=blur)
+    # a thinner side branch
+    if len(pts) > 6:
+        j = 2 + (i % (len(pts) - 4))
+        bx, by = pts[j]
+        c.line([(bx, by), (bx + 26, by + (14 if i % 2 else -14)), (bx + 48, by + (6 if i % 2 else -6))], WHITE, 2.5,
+               alpha=int(200 * k))
     for _ in range(6):
         x = rnd.uniform(10, w - 10)
         c.circle(x, cy + rnd.uniform(-h * 0.3, h * 0.3), rnd.uniform(2, 5), fill=WHITE, alpha=int(220 * k))
