@@ -110,19 +110,20 @@ def disc_flat():
 
 
 def horn(pulse=0.0, note_phase=0.0):
-    """The golden horn rising from the box (pulses)."""
+    """The golden horn rising from the right of the box, clear of the record
+    (it pulses)."""
     c = Canvas(S, S, 3)
-    k = 1 + 0.06 * pulse
-    c.line([(92, 98), (98, 70)], shade(YELLOW, 0.7), 8)
-    mouth = [(98, 72), (60 - 10 * k, 20 - 12 * k), (138 + 8 * k, 30 - 14 * k)]
-    c.polygon(mouth, fill=YELLOW, outline=INK, width=4)
-    c.ellipse((52 - 12 * k, 6 - 14 * k, 146 + 10 * k, 44 - 10 * k), fill=shade(YELLOW, 0.8), outline=INK,
+    k = 1 + 0.07 * pulse
+    c.line([(131, 104), (131, 66)], shade(YELLOW, 0.7), 9)
+    c.polygon([(124, 70), (138, 66), (130 + 29 * k, 18), (130 - 27 * k, 14)], fill=YELLOW, outline=INK, width=4)
+    c.ellipse((130 - 29 * k, 16 - 12 * k, 130 + 29 * k, 16 + 12 * k), fill=shade(YELLOW, 0.85), outline=INK,
               width=4)
-    c.ellipse((70, 14 - 8 * k, 128, 34 - 6 * k), fill=shade(YELLOW, 0.55))
+    c.ellipse((130 - 18 * k, 16 - 6 * k, 130 + 18 * k, 16 + 6 * k), fill=shade(YELLOW, 0.55))
     if note_phase:
-        y = 30 - 24 * note_phase
-        c.line([(30, y + 12), (30, y - 6), (40, y - 8)], INK, 3)
-        c.circle(26, y + 13, 5, fill=TEAL, outline=INK, width=2)
+        y = 40 - 30 * note_phase
+        x = 92 - 10 * note_phase
+        c.line([(x + 4, y + 10), (x + 4, y - 8), (x + 14, y - 10)], INK, 3)
+        c.circle(x, y + 11, 5, fill=TEAL, outline=INK, width=2)
     return c.image()
 
 
