@@ -239,14 +239,14 @@ def build(level):
         entry["levelChoice"] = [{"color": 1, "state": 1, "points": [{"x": x, "y": y} for x, y in SQUARE]}
                                 for _ in range(3)]
     have = counts(placed)
-    score = int(round((40 + 260 * r) / 10.0)) * 10
+    score = int(round((40 + 200 * r) / 10.0)) * 10
     rates = {}
     if boss:
         entry["missionType"] = "5"
         entry["missionScore"] = "0"
         entry["missionTask"] = []
         entry["bossType"] = bosses
-        entry["bossHp"] = str(6 + int(r * 24) + (6 if len(bosses) > 1 else 0))
+        entry["bossHp"] = str(5 + int(r * 15) + (4 if len(bosses) > 1 else 0))
     else:
         # the task kinds of the main and the second family, as the board counts them
         tasks = []
