@@ -54,17 +54,17 @@ def value(v):
 
 
 def make(kind):
-    spec = dict(COMMON)
+    desc = dict(COMMON)
     extra = dict(KINDS[kind])
     tex = extra.pop("texture")
-    spec.update(extra)
-    spec["textureFileName"] = tex
+    desc.update(extra)
+    desc["textureFileName"] = tex
     # a burst: every particle is emitted within the emitter's duration
-    spec["emissionRate"] = round(spec["maxParticles"] / spec["duration"], 3)
+    desc["emissionRate"] = round(desc["maxParticles"] / desc["duration"], 3)
     body = ["<dict>"]
-    for k in sorted(spec):
+    for k in sorted(desc):
         body.append("    <key>%s</key>" % k)
-        body.append("    " + value(spec[k]))
+        body.append("    " + value(desc[k]))
     body.append("</dict>")
     text = ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '

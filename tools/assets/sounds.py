@@ -24,10 +24,10 @@ def seq(path, parts):
     sox(*parts, path)
 
 
-def notes(tmp, name, spec, wave="pluck", gain=-3):
-    """A melody: spec is a list of (note, seconds); note None is a rest."""
+def notes(tmp, name, melody, wave="pluck", gain=-3):
+    """A melody: melody is a list of (note, seconds); note None is a rest."""
     parts = []
-    for k, (n, d) in enumerate(spec):
+    for k, (n, d) in enumerate(melody):
         p = os.path.join(tmp, "%s_%03d.wav" % (name, k))
         if n is None:
             sox("-n", "-r", RATE, "-c", "1", "-b", "16", p, "trim", "0", d)
@@ -89,7 +89,7 @@ def effects(tmp):
     t("daojuchuizi", 0.3, "sine", "140-60", "brownnoise", fx=("lowpass", "900", "fade", "0", "0.3", "0.25",
                                                               "gain", "-4"))
     # melodic ones
-    for name, spec, wave in (
+    for name, melody, wave in (
             ("mutouxiaochu", [("G4", 0.07), ("C5", 0.07), ("E5", 0.16)], "pluck"),
             ("zhujinbi", [("B5", 0.08), ("E6", 0.22)], "sine"),
             ("duihao", [("C6", 0.1), ("G6", 0.3)], "sine"),
@@ -99,7 +99,7 @@ def effects(tmp):
             ("liushengji1", [("E5", 0.2), ("G5", 0.2), ("A5", 0.2), ("G5", 0.2), ("E5", 0.2), ("C5", 0.4)],
              "pluck"),
     ):
-        out[name] = notes(tmp, name, spec, wave, gain=-4)
+        out[name] = notes(tmp, name, melody, wave, gain=-4)
     # the phonograph turning: a music-box phrase over record crackle
     melody = notes(tmp, "rota_m", [("C5", 0.25), ("E5", 0.25), ("G5", 0.25), ("E5", 0.25), ("F5", 0.25),
                                    ("A5", 0.25), ("G5", 0.5)], "pluck", gain=-6)
