@@ -15,10 +15,10 @@ from draw import (BLUE, CORAL, GREEN, INK, ORANGE, PURPLE, TEAL, WHITE, YELLOW, 
                   star_points)
 
 GAMES = [
-    ("Gems", 101, "Gem Cascade", PURPLE, "gem"),
-    ("Farm", 102, "Happy Acres", GREEN, "leaf"),
-    ("Space", 103, "Star Hopper", BLUE, "star"),
-    ("Words", 104, "Letter Lane", ORANGE, "letter"),
+    ("Gems", 101, "Glimmer Drop", PURPLE, "gem"),
+    ("Farm", 102, "Turnip Hollow", GREEN, "leaf"),
+    ("Space", 103, "Comet Pebble", BLUE, "star"),
+    ("Words", 104, "Quill Alley", ORANGE, "letter"),
 ]
 FONT = "Comfortaa-Bold.ttf"
 
