@@ -190,14 +190,22 @@ def home_title():
 
 
 def accessories():
-    c = Canvas(420, 300, 2)
-    # corner decoration: the visible part is the upper right (the sprite's
-    # anchor puts its lower-left quarter off screen)
-    for (x, y, s, col) in ((200, 160, 34, ORANGE), (280, 110, 28, TEAL), (340, 190, 24, CORAL),
-                           (150, 90, 22, YELLOW), (370, 80, 18, GREEN)):
-        c.rrect((x - s, y - s + 5, x + s, y + s + 5), s * 0.4, fill=shade(col, 0.7))
-        c.rrect((x - s, y - s, x + s, y + s), s * 0.4, fill=col)
-        c.rrect((x - s * 0.7, y - s * 0.8, x + s * 0.7, y - s * 0.45), s * 0.15, fill=WHITE, alpha=70)
+    """Home screen corner decoration: a little stack of game tiles. The
+    sprite's anchor (0.23, 0.32) at the screen corner shows the part right of
+    x = 97 and above 96 points from the bottom, so the stack sits there."""
+    c = Canvas(420, 300, 1)
+    rows = [((104, 128), [1, 5, 1, 2]), ((143, 54), [3, 18, 25])]
+    for (x0, y), kinds in rows:
+        for k, kind in enumerate(kinds):
+            im = tiles.tile(kind)
+            if kind == 2:
+                base = tiles.tile(1)
+                base.alpha_composite(im)
+                im = base
+            if kind == 3:
+                im = im.copy()
+                im.alpha_composite(tiles.overlay("ic_3_1.png"))
+            c.paste(im, x0 + 38 + k * 78, y + 38, rotate=(-4, 3, -2, 5)[k % 4])
     return c.image()
 
 
