@@ -364,8 +364,10 @@ def explosive_body():
 
 
 def rope():
+    """The fuse rope: fixed to the dynamite at the lower right, free end at
+    the upper left where the spark sits."""
     c = Canvas(30, 30, 4)
-    c.line([(4, 26), (12, 16), (16, 8), (24, 4)], INK, 4)
+    c.line([(26, 26), (18, 16), (14, 8), (6, 4)], INK, 4)
     return c.image()
 
 
@@ -522,7 +524,7 @@ def picture(name, size=None):
         "redline.png": effects.redline_still,
         "daodan.png": effects.missile_still,
         "fumes.png": effects.fumes_still,
-        "fight1.png": lambda: effects.beam(6, 24, (640, 72), None),
+        "fight1.png": lambda: effects.beam(6, 24, (720, 72), None),
         "guangxiao.png": lambda: glow(96, YELLOW, 220),
         "ic_now.png": now_marker,
         "panel_bg.png": lambda: panel(600, 760),
