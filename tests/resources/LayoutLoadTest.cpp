@@ -14,6 +14,8 @@
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SpriteFrame.h"
 
 #if defined(GAME_WITH_WINDOW)
@@ -84,6 +86,29 @@ TEST_F(LayoutLoad, EveryLayoutLoadsCleanlyWithTheChildrenTheGameFinds) {
                                      << (errors_.empty() ? "" : errors_.front());
         root->release();
     }
+}
+
+TEST_F(LayoutLoad, SheetsParticlesAndFontsLoadThroughTheEngine) {
+    errors_.clear();
+    for (const auto& s : manifest_["sheets"].GetArray()) {
+        std::string rel = s["plist"].GetString();
+        std::string file = rel.substr(rel.rfind('/') + 1);
+        ASSERT_TRUE(eng::SpriteFrameCache::instance().addSpriteFramesWithFile(file)) << file;
+        for (const auto& f : s["frames"].GetArray())
+            EXPECT_NE(eng::SpriteFrameCache::instance().getSpriteFrameByName(f.GetString()), nullptr)
+                << file << ": " << f.GetString();
+    }
+    for (const auto& p : manifest_["particles"].GetArray()) {
+        std::string rel = p["path"].GetString();
+        eng::ParticleSystem* ps = eng::ParticleSystem::create(rel.substr(rel.rfind('/') + 1));
+        EXPECT_NE(ps, nullptr) << rel;
+    }
+    eng::Label* digits = eng::Label::createWithBMFont("fonts/guankashuzi.fnt", "0123456789");
+    ASSERT_NE(digits, nullptr);
+    EXPECT_GT(digits->getContentSize().width, 200);
+    EXPECT_NE(eng::Label::createWithTTF("Level 12", "Comfortaa-Bold.ttf", 32), nullptr);
+    EXPECT_TRUE(errors_.empty()) << errors_.size() << " error lines, the first: "
+                                 << (errors_.empty() ? "" : errors_.front());
 }
 
 #if defined(GAME_WITH_WINDOW)

@@ -193,7 +193,7 @@ IMAGES = {
 # Animation sheets: (plist, frame pattern, first, last, frame size, art, use)
 # --------------------------------------------------------------------------
 SHEETS = [
-    ("shandian2_.plist", "shandian2_%05d.png", 0, 23, (720, 72), "beam", 
+    ("shandian2_.plist", "shandian2_%05d.png", 0, 23, (720, 72), "beam",
      "lightning beam along a row or column; wide enough for every board from the centre of cell (4, 4)"),
     ("rotation.plist", "rotation_%05d.png", 0, 2, (TILE, TILE), "rotation", "changing tile spinning"),
     ("fireworks.plist", "f_fireworks_%d.png", 1, 36, (200, 200), "fireworks", "success fireworks"),
