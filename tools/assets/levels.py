@@ -188,6 +188,14 @@ def place_specials(cells, n, rnd, order, count):
                                                                 rnd.choice(order))
         kinds = FAMILIES[fam]
         kind = kinds[0] if fam not in ("change", "lock", "frozen", "ice") else rnd.choice(kinds)
+        if kind == 18:
+            # two lightning tiles in one line would fire at the first move:
+            # at most one per row and per column, and no mirror twin
+            if any(k == 18 and (q[0] == x or q[1] == y) for q, k in placed.items()):
+                continue
+            placed[(x, y)] = kind
+            i += 1
+            continue
         for p in {(x, y), (n - 1 - x, y)}:
             if p in cells:
                 placed[p] = kind
@@ -210,7 +218,7 @@ def build(level):
     entry = {"levelName": str(level)}
     boss = level % 10 == 0
     fams = families_for(level)
-    density = 0.12 + 0.26 * r
+    density = 0.12 + 0.2 * r
     cells = pattern(n, rnd, density)
     if level <= 5:
         cells = tutorial_board(level, n, rnd)
@@ -246,7 +254,7 @@ def build(level):
         entry["missionScore"] = "0"
         entry["missionTask"] = []
         entry["bossType"] = bosses
-        entry["bossHp"] = str(5 + int(r * 15) + (4 if len(bosses) > 1 else 0))
+        entry["bossHp"] = str(4 + int(r * 10) + (3 if len(bosses) > 1 else 0))
     else:
         # the task kinds of the main and the second family, as the board counts them
         tasks = []
@@ -274,7 +282,7 @@ def build(level):
             out = []
             for k, v in picked:
                 # a few more than the board holds; tray pieces bring the rest
-                extra = int(r * 8) + rnd.randrange(3)
+                extra = int(r * 5) + rnd.randrange(3)
                 out.append(task(k, max(3, v + extra)))
                 rk = RATE_OF[k]
                 for grade, w in ((1, 40 - int(20 * r)), (2, 45 - int(20 * r)), (3, 55 - int(20 * r))):
