@@ -240,6 +240,16 @@ TEST_F(Campaign, EveryStartingBoardIsPlayable) {
             EXPECT_LT(inCol, b.n) << "column " << c << " is full at the start";
         }
         EXPECT_LE(used * 2, b.n * b.n) << "more than half the board is filled";
+        // two lightning tiles in one line fire at the first move, whatever the player does
+        for (int k = 0; k < b.n; ++k) {
+            int inRow = 0, inCol = 0;
+            for (int j = 0; j < b.n; ++j) {
+                inRow += b.at(k, j) == 18;
+                inCol += b.at(j, k) == 18;
+            }
+            EXPECT_LT(inRow, 2) << "row " << k << " starts with a lightning pair";
+            EXPECT_LT(inCol, 2) << "column " << k << " starts with a lightning pair";
+        }
         // room for the 3 x 3 piece and for the wheel's 2 x 2 gifts
         const std::vector<std::pair<int, int>> sq3 = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1},
                                                       {1, 2}, {2, 0}, {2, 1}, {2, 2}};
