@@ -4,7 +4,11 @@
 // An action is started on a target by Node::runAction and stepped once per
 // frame by the ActionManager with the frame delta. Timing rules the game
 // relies on:
-//  - the first step happens in the first frame after runAction;
+//  - the first step happens in the first frame after runAction: the next
+//    ActionManager tick that starts after the call (so runAction from a
+//    scheduled callback or update() is stepped in that same frame, since
+//    actions tick after the callbacks, while actions run from inside an
+//    action's callback start in the next frame);
 //  - an interval action of duration D is done in the frame where its elapsed
 //    time reaches D (tolerance 1e-6 s); its last update is update(1);
 //  - in a Sequence the next member starts in the same frame the previous one

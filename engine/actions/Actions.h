@@ -27,7 +27,9 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
-    void update(float t) override {}
+    // Used only when the sequence is wrapped (an ease): maps t onto the
+    // members, finishing each member once t passes its end.
+    void update(float t) override;
 
 private:
     std::vector<FiniteTimeAction*> actions_;
@@ -49,6 +51,9 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
+    // Used only when wrapped (an ease): members shorter than the spawn hold
+    // at their end.
+    void update(float t) override;
 
 private:
     std::vector<FiniteTimeAction*> actions_;
@@ -65,6 +70,8 @@ public:
     void step(float dt) override;
     void stop() override;
     bool isDone() const override;
+    // Used only when wrapped (an ease): maps t onto the cycles.
+    void update(float t) override;
 
 private:
     FiniteTimeAction* inner_ = nullptr;
@@ -155,6 +162,11 @@ private:
 
 // --- interval --------------------------------------------------------------------
 
+// Relative moves (MoveBy, BezierBy, JumpBy) are additive: each update adds
+// the movement since the previous update to wherever the node is now, so
+// moves made by other actions (or code) in the same frames add up. Absolute
+// moves (MoveTo, BezierTo) interpolate from the start position and end
+// exactly at their destination.
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float d, const Vec2& delta);
@@ -173,6 +185,9 @@ public:
     MoveTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    // Absolute: start + (to - start) * t, exactly `to` at t = 1 (eases may
+    // overshoot past it before).
+    void update(float t) override;
 
 private:
     Vec2 to_;
@@ -197,6 +212,9 @@ public:
     ScaleBy* clone() const override;
     FiniteTimeAction* reverse() const override;
     void startWithTarget(Node* target) override;
+
+private:
+    float factorX_ = 1, factorY_ = 1;
 };
 
 class RotateTo : public ActionInterval {
@@ -264,6 +282,7 @@ struct BezierConfig {
 };
 
 // Cubic Bézier from the current position; control points relative to it.
+// Like MoveBy, additive with moves made by other actions in the same frames.
 class BezierBy : public ActionInterval {
 public:
     static BezierBy* create(float d, const BezierConfig& c);
@@ -284,6 +303,8 @@ public:
     BezierTo* clone() const override;
     FiniteTimeAction* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    // Absolute: ends exactly at `endPosition`.
+    void update(float t) override;
 
 private:
     BezierConfig to_;
@@ -401,7 +422,7 @@ class EaseInOut : public EaseRate {
 public:
     static EaseInOut* create(ActionInterval* inner, float rate);
     EaseInOut* clone() const override;
-    FiniteTimeAction* reverse() const override { return clone(); }
+    FiniteTimeAction* reverse() const override; // EaseInOut(inner->reverse())
 protected:
     float ease(float t) const override;
 };

@@ -34,15 +34,18 @@ enum class ResolutionPolicy {
     ExactFit,    // stretch the design size to the frame
     NoBorder,    // fill the frame, cropping one axis
     ShowAll,     // fit the whole design size, letterboxing one axis
-    FixedHeight, // keep the design height; the width follows the frame's aspect
-    FixedWidth,  // keep the design width; the height follows the frame's aspect
+    FixedHeight, // keep the design height; the width follows the frame's aspect (not rounded)
+    FixedWidth,  // keep the design width; the height follows the frame's aspect (not rounded)
 };
 
 class Director {
 public:
     static Director* instance();
+    // The director if one exists, else nullptr (never creates one).
+    static Director* instanceIfExists();
     // Ends the running scene, clears services and deletes the director (tests
-    // call it in teardown so each test starts clean).
+    // call it in teardown so each test starts clean). Touches in progress are
+    // dropped without callbacks; the main-thread queue is cleared.
     static void release();
 
     void runWithScene(Scene* scene);
@@ -57,6 +60,8 @@ public:
     void advance(double seconds);
     // Runs n frames of the animation interval.
     void stepFrames(int n);
+    // Both count the frame in progress: inside a callback of frame n,
+    // frameCount() is n and totalTime() is the simulated time at its end.
     uint64_t frameCount() const { return frames_; }
     double totalTime() const { return totalTime_; }
 
@@ -69,7 +74,8 @@ public:
     void setDesignResolutionSize(float w, float h, ResolutionPolicy p);
     Size getDesignResolutionSize() const { return designSize_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
-    // The design-space size of the screen after the policy (the "win size").
+    // The design-space size of the screen after the policy (the "win size");
+    // getDesignResolutionSize() keeps answering the size that was set.
     Size getWinSize() const { return winSize_; }
     // The part of the design space that is visible, and its origin.
     Size getVisibleSize() const;

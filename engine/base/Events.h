@@ -17,6 +17,8 @@
 //    listeners after it;
 //  - scene-graph listeners take part only while their node is running (in the
 //    running scene) and not paused; they are removed when the node is cleaned up.
+//    A node that leaves the scene gives up the touches it claimed. Custom
+//    listeners bound to a node follow the same rule.
 
 #include "engine/base/Object.h"
 #include "engine/math/Geometry.h"

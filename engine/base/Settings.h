@@ -1,16 +1,17 @@
 #pragma once
 // Persistent typed key/value settings in one SQLite table.
 //
-// Durability: every setter is its own committed transaction (WAL journal,
-// synchronous FULL), so a value is on disk once its setter has returned and a
-// process killed at any moment leaves the store readable with every completed
-// write. Getters answer the default when the key is absent or the stored value
+// Durability: every setter is its own committed transaction (WAL journal),
+// so a value survives the process once its setter has returned, and a process
+// killed at any moment leaves the store readable with every completed write.
+// (Power loss may drop the last commits; it never corrupts the store.) Getters answer the default when the key is absent or the stored value
 // has another type. Main thread only.
 
 #include <cstdint>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace eng {
 
@@ -46,6 +47,10 @@ public:
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    // Prepared once; reset after each use.
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
 };
 
 } // namespace eng

@@ -25,6 +25,9 @@ struct HttpResponse {
     std::string body;
     std::string error;        // why ok is false
     std::string tag;
+    // Body bytes taken off the network, counted also when the body was
+    // dropped: shows how far a refused transfer got (diagnostics, tests).
+    size_t bytesReceived = 0;
 };
 
 struct HttpRequest {
@@ -44,7 +47,8 @@ class HttpClient {
 public:
     static HttpClient& instance();
     // Stops the workers; requests in flight are abandoned and their callbacks
-    // never run. Safe to call with requests in flight.
+    // never run. Safe to call with requests in flight. Call it on the main
+    // thread; instance() afterwards makes a fresh client.
     static void shutdown();
 
     // Returns a request id (0 when the request was refused at once, e.g. a

@@ -217,7 +217,8 @@ protected:
     bool paused_ = false;
 };
 
-// The root of a screen. Its content size is the director's visible size.
+// The root of a screen. Its content size is the director's visible size
+// when created; its anchor is (0, 0) like every node's.
 class Scene : public Node {
 public:
     ENG_CREATE_FUNC(Scene)

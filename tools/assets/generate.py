@@ -231,7 +231,7 @@ def step_levels():
     import levels
     write_text("levelData.json", levels.campaign_json())
     import ads
-    write_text("ad.json", ads.ad_json())
+    ads.write(out("ad.json"))
 
 
 def step_creatives():

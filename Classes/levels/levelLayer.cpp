@@ -1,0 +1,134 @@
+#include "levels/levelLayer.h"
+
+#include "app/AudioCtrl.h"
+#include "board/TerisBoardModel.h"
+#include "engine/base/Director.h"
+#include "engine/base/Settings.h"
+#include "levels/GameState.h"
+#include "levels/LevelData.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace {
+levelLayer::PlaySceneFactory& playFactory() {
+    static levelLayer::PlaySceneFactory f;
+    return f;
+}
+} // namespace
+
+const levelLayer::Weight levelLayer::kDefaultWeights[21] = {
+    {"TC_STAR1", 20},      {"TC_STAR2", 30},      {"TC_STAR3", 50},
+    {"TC_CRYSTAL1", 25},   {"TC_CRYSTAL2", 25},   {"TC_CRYSTAL3", 40},
+    {"TC_ICE1", 20},       {"TC_ICE2", 20},       {"TC_ICE3", 35},
+    {"TC_LIGHTING1", 33},  {"TC_LIGHTING2", 33},  {"TC_LIGHTING3", 40},
+    {"TC_LIMITBOOM1", 25}, {"TC_LIMITBOOM2", 25}, {"TC_LIMITBOOM3", 35},
+    {"TC_CHANGE1", 20},    {"TC_CHANGE2", 25},    {"TC_CHANGE3", 35},
+    {"TC_JEW1", 20},       {"TC_JEW2", 25},       {"TC_JEW3", 40},
+};
+
+levelLayer* levelLayer::create() { return eng::createObject<levelLayer>(); }
+
+bool levelLayer::init() {
+    if (!eng::Scene::init()) return false;
+    resetAttempt();
+    return true;
+}
+
+void levelLayer::setPlaySceneFactory(PlaySceneFactory f) { playFactory() = std::move(f); }
+
+void levelLayer::resetAttempt() {
+    GameState* gs = GameState::instance();
+    if (gs->nowLevel == 0) gs->nowLevel = eng::Settings::instance().getInt("nowLevel", 0);
+    gs->boardSize = 8;
+    gs->moveCount = 0;
+    gs->easyShapeCount = 1;
+    gs->easyShapeMode = false;
+    gs->bossRows.clear();
+    gs->bossColumns.clear();
+    gs->boardPhase = 2;
+    gs->collectCount = 0;
+    gs->wheelCharge = 0;
+    gs->bossSprites.clear();
+    gs->bossCells.clear();
+    gs->bossHpTotal = 0;
+    gs->bossHits = 0;
+    gs->elSet.clear();
+    gs->levelStartTime = 0;
+    gs->refreshCount = 0;
+    gs->removeCount = 0;
+    gs->lifeCount = 0;
+    gs->videoCount = 0;
+    const rapidjson::Value* levels = LevelData::levels(LevelData::choose());
+    gs->levelCount = levels ? static_cast<int>(levels->Size()) : 0;
+    // With no level data there is nothing to clamp to; a negative level would
+    // be stored as "nowLevel" and reach every later start.
+    if (gs->levelCount > 0 && gs->nowLevel >= gs->levelCount) gs->nowLevel = gs->levelCount - 1;
+}
+
+std::string levelLayer::JsonToString(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    value.Accept(w);
+    return std::string(buf.GetString(), buf.GetSize());
+}
+
+void levelLayer::saveToMap(const std::string& key, const rapidjson::Value& levels) {
+    GameState* gs = GameState::instance();
+    if (!levels.IsArray() || gs->nowLevel < 1 || gs->nowLevel > static_cast<int>(levels.Size())) return;
+    const rapidjson::Value& entry = levels[static_cast<rapidjson::SizeType>(gs->nowLevel - 1)];
+    const rapidjson::Value* rates = leveljson::member(entry, "baseRate");
+    if (!rates || !rates->IsObject() || !rates->HasMember(key.c_str())) return;
+    gs->baseRate[key] = leveljson::intValue(*rates, key.c_str());
+}
+
+void levelLayer::loadBaseRate(const rapidjson::Value& levels) {
+    GameState* gs = GameState::instance();
+    for (const Weight& w : kDefaultWeights) gs->baseRate.emplace(w.key, w.value);
+    for (const Weight& w : kDefaultWeights) saveToMap(w.key, levels);
+}
+
+void levelLayer::jumpToLevelN(int n) {
+    if (eng::Settings::instance().getInt("levelBest", 0) < n) return;
+    LevelData::Doc doc = LevelData::choose();
+    const rapidjson::Value* levels = LevelData::levels(doc);
+    if (!levels) return;
+    int count = static_cast<int>(levels->Size());
+    if (n < 1 || n > count - 1) return;
+
+    AudioCtrl::playEffect("anjian.mp3");
+
+    const rapidjson::Value& entry = (*levels)[static_cast<rapidjson::SizeType>(n - 1)];
+    rapidjson::Value null;
+    const rapidjson::Value* info = leveljson::member(entry, "levelInfo");
+    const rapidjson::Value* choice = leveljson::member(entry, "levelChoice");
+    std::string boardText = JsonToString(info ? *info : null);
+    std::string choiceText = choice ? JsonToString(*choice) : std::string();
+    GameState* gs = GameState::instance();
+    gs->saveLevelInfo(boardText.c_str(), choiceText.c_str());
+
+    gs->nowLevel = n;
+    gs->missionType = leveljson::textInt(entry, "missionType");
+    gs->missionScore = leveljson::textInt(entry, "missionScore");
+    gs->taskType1 = gs->taskLeft1 = gs->taskType2 = gs->taskLeft2 = 0;
+    const rapidjson::Value* tasks = leveljson::member(entry, "missionTask");
+    if (tasks && tasks->IsArray() && (tasks->Size() == 1 || tasks->Size() == 2)) {
+        gs->taskType1 = leveljson::textInt((*tasks)[0], "missionTaskType");
+        gs->taskLeft1 = leveljson::textInt((*tasks)[0], "missionTaskNum");
+        if (tasks->Size() == 2) {
+            gs->taskType2 = leveljson::textInt((*tasks)[1], "missionTaskType");
+            gs->taskLeft2 = leveljson::textInt((*tasks)[1], "missionTaskNum");
+        }
+    }
+    gs->baseRate.clear();
+    loadBaseRate(*levels);
+    if (const rapidjson::Value* shape = leveljson::member(entry, "specialShape")) {
+        int v = shape->IsInt() ? shape->GetInt() : 0;
+        gs->boardSize = v == 3 ? 10 : v == 2 ? 9 : 8;
+    }
+    gs->loadFromFile();
+
+    if (playFactory()) {
+        if (eng::Scene* next = playFactory()()) eng::Director::instance()->replaceScene(next);
+    }
+}

@@ -1,0 +1,92 @@
+#include "engine/base/BuildConfig.h"
+
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+
+#include <cstdlib>
+
+// The defaults come from the CMake cache (engine/net/module.cmake); a build
+// without them still points at the development server.
+#ifndef GAME_DEFAULT_LEVEL_SERVER_URL
+#define GAME_DEFAULT_LEVEL_SERVER_URL "http://127.0.0.1:8765/"
+#endif
+#ifndef GAME_DEFAULT_SWITCH_BASE_URL
+#define GAME_DEFAULT_SWITCH_BASE_URL "http://127.0.0.1:8765/"
+#endif
+#ifndef GAME_DEFAULT_REPORT_URL
+#define GAME_DEFAULT_REPORT_URL "http://127.0.0.1:8765/"
+#endif
+#ifndef GAME_DEFAULT_CRASH_APP_ID
+#define GAME_DEFAULT_CRASH_APP_ID "dev-crash-app-id"
+#endif
+
+namespace eng {
+
+namespace {
+
+struct Known {
+    const char* name;
+    const char* fallback;
+    bool isBaseUrl; // callers append paths, so it must end with '/'
+};
+
+const Known kSettings[] = {
+    {"GAME_LEVEL_SERVER_URL", GAME_DEFAULT_LEVEL_SERVER_URL, true},
+    {"GAME_SWITCH_BASE_URL", GAME_DEFAULT_SWITCH_BASE_URL, true},
+    {"GAME_REPORT_URL", GAME_DEFAULT_REPORT_URL, true},
+    {"GAME_CRASH_APP_ID", GAME_DEFAULT_CRASH_APP_ID, false},
+};
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// "NAME=value" lines of buildconfig.txt; blank lines and '#' comments are
+// skipped. The last line naming a setting wins.
+bool fromFile(const std::string& name, std::string& out) {
+    const std::string& dir = Files::instance().writablePath();
+    if (dir.empty()) return false;
+    std::string path = dir + (dir.back() == '/' ? "" : "/") + "buildconfig.txt";
+    if (!Files::isFile(path)) return false;
+    bool ok = false;
+    std::string text = Files::instance().readText(path, &ok, 64 * 1024);
+    if (!ok) return false;
+    bool found = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || trim(line.substr(0, eq)) != name) continue;
+        std::string value = trim(line.substr(eq + 1));
+        if (value.empty()) continue;
+        out = value;
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+std::string buildSetting(const std::string& name) {
+    const Known* known = nullptr;
+    for (const Known& k : kSettings)
+        if (name == k.name) known = &k;
+    ENG_ASSERT(known, "unknown build setting");
+    if (!known) return {};
+
+    std::string value;
+    const char* env = std::getenv(known->name);
+    if (env && *env) value = trim(env);
+    if (value.empty() && !fromFile(name, value)) value = known->fallback;
+    if (known->isBaseUrl && !value.empty() && value.back() != '/') value += '/';
+    return value;
+}
+
+} // namespace eng

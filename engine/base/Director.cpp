@@ -1,0 +1,218 @@
+// The director: frame loop, running scene, services, design resolution.
+
+#include "engine/base/Director.h"
+
+#include "engine/actions/Action.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Events.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Scheduler.h"
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+Director* gDirector = nullptr;
+}
+
+Director* Director::instance() {
+    if (!gDirector) {
+        gDirector = new Director();
+    }
+    return gDirector;
+}
+
+Director* Director::instanceIfExists() { return gDirector; }
+
+void Director::release() {
+    Director* d = gDirector;
+    if (!d) return;
+    if (d->running_) {
+        Scene* s = d->running_;
+        d->running_ = nullptr;
+        // Touches in progress are dropped without callbacks: in teardown the
+        // listeners' captures may already be gone.
+        if (s->isRunning()) s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    // Objects autoreleased during the test die while the services still exist.
+    AutoreleasePool::instance().drain();
+    MainThreadQueue::instance().clear();
+    // From here on nodes destroyed by the teardown find no director.
+    gDirector = nullptr;
+    delete d;
+    AutoreleasePool::instance().drain();
+}
+
+Director::Director() {
+    scheduler_ = new Scheduler();
+    actions_ = new ActionManager();
+    events_ = new EventDispatcher();
+    applyPolicy();
+}
+
+Director::~Director() {
+    // Actions first: their callbacks' captures may own nodes.
+    ActionManager* a = actions_;
+    actions_ = nullptr;
+    delete a;
+    EventDispatcher* e = events_;
+    events_ = nullptr;
+    delete e;
+    Scheduler* s = scheduler_;
+    scheduler_ = nullptr;
+    delete s;
+}
+
+// --- scenes --------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    ENG_ASSERT(scene, "runWithScene: null scene");
+    if (!scene) return;
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    ENG_ASSERT(scene, "replaceScene: null scene");
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == running_) return;
+    Scene* old = running_;
+    scene->retain();
+    events_->cancelAllTouches();
+    running_ = scene;
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+    // Released at the end of the frame: code inside the old scene's
+    // callbacks stays valid until it returns.
+    old->autorelease();
+    if (running_ == scene && !scene->isRunning()) {
+        scene->onEnter();
+        scene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- frames --------------------------------------------------------------------
+
+void Director::mainLoopStep(float dt) {
+    if (dt < 0) dt = 0;
+    ++frames_;
+    totalTime_ += dt;
+    MainThreadQueue::instance().drain();
+    if (Clock::isManual()) Clock::advance(dt);
+    if (!paused_) {
+        scheduler_->tick(dt);
+        // The actions are the last part of the scheduler's tick.
+        actions_->update(dt * scheduler_->timeScale());
+    }
+    if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+    if (afterFrame_) afterFrame_();
+    AutoreleasePool::instance().drain();
+}
+
+void Director::advance(double seconds) {
+    if (seconds <= 0) return;
+    double step = interval_ > 0 ? interval_ : 1.0 / 60.0;
+    auto n = static_cast<long long>(std::floor(seconds / step + 1e-6));
+    for (long long i = 0; i < n; ++i) mainLoopStep(static_cast<float>(step));
+    double rest = seconds - double(n) * step;
+    if (rest > 1e-7) mainLoopStep(static_cast<float>(rest));
+}
+
+void Director::stepFrames(int n) {
+    float step = static_cast<float>(interval_ > 0 ? interval_ : 1.0 / 60.0);
+    for (int i = 0; i < n; ++i) mainLoopStep(step);
+}
+
+void Director::pause() {
+    if (paused_) return;
+    paused_ = true;
+    events_->cancelAllTouches();
+}
+
+void Director::resume() { paused_ = false; }
+
+// --- resolution ------------------------------------------------------------------
+
+void Director::setFrameSize(float w, float h) {
+    frameSize_ = Size(w, h);
+    applyPolicy();
+}
+
+void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
+    ENG_ASSERT(w > 0 && h > 0, "setDesignResolutionSize: empty size");
+    if (!(w > 0 && h > 0)) return;
+    designSize_ = Size(w, h);
+    policy_ = p;
+    applyPolicy();
+}
+
+void Director::applyPolicy() {
+    const float fw = frameSize_.width, fh = frameSize_.height;
+    float dw = designSize_.width, dh = designSize_.height;
+    if (fw <= 0 || fh <= 0 || dw <= 0 || dh <= 0) {
+        scaleX_ = scaleY_ = 1;
+        winSize_ = designSize_;
+        viewportOrigin_ = Vec2();
+        return;
+    }
+    float sx = fw / dw, sy = fh / dh;
+    switch (policy_) {
+    case ResolutionPolicy::ExactFit: break;
+    case ResolutionPolicy::NoBorder: sx = sy = std::max(sx, sy); break;
+    case ResolutionPolicy::ShowAll: sx = sy = std::min(sx, sy); break;
+    case ResolutionPolicy::FixedHeight:
+        sx = sy;
+        dw = fw / sx;
+        break;
+    case ResolutionPolicy::FixedWidth:
+        sy = sx;
+        dh = fh / sy;
+        break;
+    }
+    scaleX_ = sx;
+    scaleY_ = sy;
+    winSize_ = Size(dw, dh);
+    viewportOrigin_ = Vec2((fw - dw * sx) / 2, (fh - dh * sy) / 2);
+}
+
+Size Director::getVisibleSize() const {
+    if (policy_ == ResolutionPolicy::NoBorder)
+        return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
+    return winSize_;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    if (policy_ == ResolutionPolicy::NoBorder) {
+        Size v = getVisibleSize();
+        return Vec2((winSize_.width - v.width) / 2, (winSize_.height - v.height) / 2);
+    }
+    return Vec2();
+}
+
+Vec2 Director::convertToGL(const Vec2& pixel) const {
+    float x = (pixel.x - viewportOrigin_.x) / scaleX_;
+    float yDown = (pixel.y - viewportOrigin_.y) / scaleY_;
+    return Vec2(x, winSize_.height - yDown);
+}
+
+Vec2 Director::convertToUI(const Vec2& gl) const {
+    return Vec2(gl.x * scaleX_ + viewportOrigin_.x, (winSize_.height - gl.y) * scaleY_ + viewportOrigin_.y);
+}
+
+} // namespace eng

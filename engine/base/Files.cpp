@@ -1,0 +1,193 @@
+#include "engine/base/Files.h"
+
+#include "engine/base/Log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+std::string withSlash(std::string p) {
+    if (!p.empty() && p.back() != '/') p.push_back('/');
+    return p;
+}
+
+bool isAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+template <class Out>
+bool readWhole(const std::string& path, Out& out, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, reinterpret_cast<char*>(&out[0]) + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got); // a file that shrank while reading reads as what was there
+    return true;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+Files& Files::instance() {
+    static Files f;
+    return f;
+}
+
+void Files::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const auto& p : paths) addSearchPath(p);
+}
+
+void Files::addSearchPath(const std::string& path, bool front) {
+    std::string p = withSlash(path);
+    for (const auto& existing : searchPaths_)
+        if (existing == p) return;
+    if (front) searchPaths_.insert(searchPaths_.begin(), p);
+    else searchPaths_.push_back(p);
+}
+
+void Files::setWritablePath(const std::string& dir) {
+    writable_ = withSlash(dir);
+    if (!writable_.empty()) createDirectories(writable_);
+}
+
+std::string Files::fullPath(const std::string& name) const {
+    if (name.empty()) return std::string();
+    if (isAbsolute(name)) return isFile(name) ? name : std::string();
+    for (const auto& root : searchPaths_) {
+        std::string candidate = root + name;
+        if (isFile(candidate)) return candidate;
+    }
+    // Resource names may also be relative to the working directory.
+    if (searchPaths_.empty() && isFile(name)) return name;
+    return std::string();
+}
+
+std::string Files::readText(const std::string& name, bool* ok, size_t maxBytes) const {
+    std::string out;
+    std::string path = fullPath(name);
+    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    if (!good) out.clear();
+    if (ok) *ok = good;
+    return out;
+}
+
+std::vector<uint8_t> Files::readBytes(const std::string& name, bool* ok, size_t maxBytes) const {
+    std::vector<uint8_t> out;
+    std::string path = fullPath(name);
+    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    if (!good) out.clear();
+    if (ok) *ok = good;
+    return out;
+}
+
+bool Files::writeFile(const std::string& path, const std::string& data) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logError("files: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool good = writeAll(fd, data);
+    good = (::close(fd) == 0) && good;
+    return good;
+}
+
+bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logError("files: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool good = writeAll(fd, data) && ::fsync(fd) == 0;
+    good = (::close(fd) == 0) && good;
+    if (good && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        // Make the rename itself durable.
+        std::string dir = fs::path(path).parent_path().string();
+        int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return true;
+    }
+    logError("files: cannot replace %s", path.c_str());
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+bool Files::isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Files::isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Files::createDirectories(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return isDirectory(path);
+}
+
+bool Files::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool Files::removeDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !ec && !isDirectory(path);
+}
+
+bool Files::renameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int64_t Files::fileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::vector<std::string> Files::listDirectory(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+} // namespace eng

@@ -1,0 +1,15 @@
+# HTTP client (libcurl) and archive extraction (libzip).
+file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(engine PRIVATE ${_srcs})
+
+find_package(CURL REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(engine PRIVATE CURL::libcurl PkgConfig::LIBZIP)
+
+# Defaults of the build settings (engine/base/BuildConfig.cpp); QA overrides
+# them at run time without rebuilding.
+target_compile_definitions(engine PRIVATE
+  GAME_DEFAULT_LEVEL_SERVER_URL="${GAME_LEVEL_SERVER_URL}"
+  GAME_DEFAULT_SWITCH_BASE_URL="${GAME_SWITCH_BASE_URL}"
+  GAME_DEFAULT_REPORT_URL="${GAME_REPORT_URL}"
+  GAME_DEFAULT_CRASH_APP_ID="${GAME_CRASH_APP_ID}")

@@ -1,0 +1,186 @@
+#if defined(GAME_WITH_WINDOW)
+
+#include "engine/platform/Window.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Events.h"
+#include "engine/base/Log.h"
+#include "engine/render/GLRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+SDL_Window* sdlWindow(void* w) { return static_cast<SDL_Window*>(w); }
+} // namespace
+
+bool Window::displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+bool Window::open(const Options& opt) {
+    if (window_) return true;
+    if (!displayAvailable()) {
+        logError("window: no display");
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("window: video unavailable (%s)", SDL_GetError());
+        return false;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (opt.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* w = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     opt.width, opt.height, flags);
+    if (!w) {
+        logError("window: cannot create (%s)", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        logError("window: no GL ES 2 context (%s)", SDL_GetError());
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_MakeCurrent(w, ctx);
+    SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+    window_ = w;
+    context_ = ctx;
+    quit_ = false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    handleResize(dw, dh);
+    renderer_ = new GLRenderer();
+    renderer_->setWindowPixels(pixW_, pixH_);
+    renderer_->attachToDirector([this] { swap(); });
+    return true;
+}
+
+void Window::close() {
+    if (!window_) return;
+    if (renderer_) {
+        renderer_->detachFromDirector();
+        delete renderer_;
+        renderer_ = nullptr;
+    }
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    SDL_DestroyWindow(sdlWindow(window_));
+    context_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Window::~Window() { close(); }
+
+void Window::handleResize(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    pixW_ = w;
+    pixH_ = h;
+    Director::instance()->setFrameSize(float(w), float(h));
+    if (renderer_) renderer_->setWindowPixels(w, h);
+}
+
+bool Window::pollEvents() {
+    if (!window_) return false;
+    Director* d = Director::instance();
+    EventDispatcher* ev = d->getEventDispatcher();
+    // Mouse positions come in window units; the frame is in drawable pixels.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdlWindow(window_), &ww, &wh);
+    const float kx = ww > 0 ? float(pixW_) / float(ww) : 1.0f;
+    const float ky = wh > 0 ? float(pixH_) / float(wh) : 1.0f;
+    auto toDesign = [&](int x, int y) { return d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                ev->dispatchTouch(TouchPhase::Began, 0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) ev->dispatchTouch(TouchPhase::Moved, 0, toDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                ev->dispatchTouch(TouchPhase::Ended, 0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                int dw = 0, dh = 0;
+                SDL_GL_GetDrawableSize(sdlWindow(window_), &dw, &dh);
+                handleResize(dw, dh);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (mouseDown_) {
+                    mouseDown_ = false;
+                    ev->cancelAllTouches();
+                }
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (onBackground) onBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (onForeground) onForeground();
+                break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+    }
+    return !quit_;
+}
+
+void Window::swap() {
+    if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+}
+
+void Window::runLoop(unsigned maxFrames) {
+    Director* d = Director::instance();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    unsigned frames = 0;
+    while (window_ && pollEvents()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = double(now - last) / freq;
+        last = now;
+        dt = std::min(dt, 0.1);
+        renderer_->beginFrame();
+        d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
+        if (maxFrames && ++frames >= maxFrames) break;
+    }
+}
+
+} // namespace eng
+
+#endif // GAME_WITH_WINDOW

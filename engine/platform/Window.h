@@ -1,0 +1,65 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL ES 2.0 context (8 bits per colour
+// channel and alpha, 24-bit depth, 8-bit stencil, no multisampling), the GL
+// renderer attached to the director, and the mouse fed in as one touch
+// (id 0) in design points. Built only with GAME_WITH_WINDOW. Main thread only.
+//
+// Resizing the window sets the director's frame size, which reapplies the
+// design-resolution policy; the renderer's viewport follows.
+
+#include "engine/math/Geometry.h"
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+class GLRenderer;
+
+class Window {
+public:
+    struct Options {
+        std::string title = "game";
+        int width = 720;   // window pixels
+        int height = 1280;
+        bool resizable = true;
+        bool hidden = false;   // tests: render without showing
+        bool vsync = true;
+    };
+
+    // False (one log line) when there is no display or no GL ES 2 context.
+    bool open(const Options& opt);
+    void close();
+    ~Window();
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Handles pending events (mouse, resize, quit, app background and
+    // foreground). Returns false once the user asked to quit.
+    bool pollEvents();
+    // Presents the frame drawn by the director.
+    void swap();
+    // Polls, steps the director by the real elapsed time (capped at 0.1 s),
+    // presents, until quit or until `maxFrames` frames have run (0 = no cap).
+    void runLoop(unsigned maxFrames = 0);
+
+    GLRenderer* renderer() const { return renderer_; }
+    // Called when the window is minimised / restored (the application's
+    // background and foreground hooks hang here).
+    std::function<void()> onBackground, onForeground;
+    int pixelWidth() const { return pixW_; }
+    int pixelHeight() const { return pixH_; }
+
+    // True when a display is reachable (DISPLAY or WAYLAND_DISPLAY set).
+    static bool displayAvailable();
+
+private:
+    void handleResize(int w, int h);
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+    GLRenderer* renderer_ = nullptr;
+    int pixW_ = 0, pixH_ = 0;
+    bool mouseDown_ = false;
+    bool quit_ = false;
+};
+
+} // namespace eng

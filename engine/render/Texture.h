@@ -1,0 +1,142 @@
+#pragma once
+// Textures and the texture cache. Main thread only (the cache's loader
+// thread only decodes Images and posts them back).
+//
+// A texture always knows its pixel size; whether its pixels live on a GPU is
+// the backend's business:
+//  - headless (no GPU renderer attached) a texture loaded from a file reads
+//    only the PNG header, so sizes, sprite frames and layouts behave exactly
+//    as in a window;
+//  - with a GPU renderer the pixels are uploaded on first use (and again after
+//    the graphics context was rebuilt), decoding the source file if the
+//    texture was created header-only.
+//
+// Sizes: pixels are texture pixels; the content size in points is pixels
+// divided by the director's content scale factor.
+
+#include "engine/base/Object.h"
+#include "engine/math/Geometry.h"
+#include "engine/render/Image.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class Texture : public Object {
+public:
+    // From a file found through the search paths; header-only when no GPU
+    // renderer is attached. Nullptr (one log line) when missing or broken.
+    static Texture* createWithFile(const std::string& name);
+    // From decoded pixels (kept on the CPU until uploaded).
+    static Texture* createWithImage(const Image& image);
+    // An empty texture of the given pixel size (render targets).
+    static Texture* createEmpty(int pixelsWide, int pixelsHigh);
+
+    bool initWithFile(const std::string& name);
+    bool initWithImage(const Image& image);
+    bool initEmpty(int pixelsWide, int pixelsHigh);
+    // A file already read by the loader thread: its resolved path, pixel size
+    // and (when decoded) pixels.
+    bool initWithLoaded(const std::string& fullPath, int w, int h, Image pixels);
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSizeInPixels() const { return Size(float(width_), float(height_)); }
+    Size getContentSize() const; // points
+    // The resolved path it was loaded from ("" for generated textures).
+    const std::string& getPath() const { return path_; }
+
+    // Linear (default) or nearest filtering when scaled.
+    void setAntiAlias(bool on);
+    bool isAntiAlias() const { return antiAlias_; }
+    // Repeat wrapping (for motion streaks and tiled fills); clamp by default.
+    void setRepeat(bool on);
+    bool isRepeat() const { return repeat_; }
+
+    // --- backend side ------------------------------------------------------
+    // GPU name, 0 while not uploaded. Called by the GPU renderer only.
+    // Names from an earlier GPU context read as 0.
+    uint32_t gpuName() const;
+    void setGpuName(uint32_t n);
+    // True when the GPU copy is missing or older than the CPU pixels.
+    bool needsUpload() const { return gpuName() == 0 || pixelsDirty_; }
+    // Pixels to upload: the kept image, or the source file decoded now.
+    // Nullptr when neither exists (a render target, a file that vanished).
+    const Image* ensureCpuPixels();
+    // After upload: the CPU copy of file-backed textures is dropped (they can
+    // be decoded again), generated pictures keep theirs.
+    void uploaded();
+    bool hasCpuPixels() const { return !image_.empty(); }
+    // Parameters changed since the last bind (filtering, wrapping).
+    bool paramsDirty() const { return paramsDirty_; }
+    void clearParamsDirty() { paramsDirty_ = false; }
+    // Replaces the pixels of a generated texture (labels re-rendering); the
+    // pixel size follows the image.
+    void updateImage(const Image& image);
+    // Forget the GPU name without deleting it (the context is gone).
+    void forgetGpuName() { gpuName_ = 0; paramsDirty_ = true; }
+
+private:
+    std::string path_;
+    int width_ = 0, height_ = 0;
+    Image image_;
+    uint32_t gpuName_ = 0;
+    uint64_t gpuGeneration_ = 0;
+    bool pixelsDirty_ = false;
+    bool antiAlias_ = true;
+    bool repeat_ = false;
+    bool paramsDirty_ = true;
+};
+
+// Textures by resolved file path. The cache retains what it holds.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Drops every texture and cancels pending async loads (their callbacks are
+    // not called). Tests call it in teardown.
+    static void reset();
+
+    // Loads synchronously or answers the cached texture. Nullptr when the file
+    // is missing or broken (one log line).
+    Texture* addImage(const std::string& name);
+    // Loads on the loader thread and calls `done` on the main thread (in a
+    // later frame, through the main-thread queue) with the texture, or with
+    // nullptr when loading failed. A cached texture answers in the next
+    // frame too, never inside this call. When `owner` is given, `done` is
+    // skipped if the owner was destroyed meanwhile.
+    void addImageAsync(const std::string& name, std::function<void(Texture*)> done,
+                       Object* owner = nullptr);
+    // Registers an existing texture under a key (generated pictures).
+    void addTexture(const std::string& key, Texture* tex);
+
+    Texture* getTextureForKey(const std::string& name) const;
+    void removeTexture(Texture* tex);
+    void removeTextureForKey(const std::string& name);
+    void removeAllTextures();
+    // Releases textures nothing else holds.
+    void removeUnusedTextures();
+    size_t count() const { return textures_.size(); }
+    // Async loads not yet delivered.
+    size_t pendingAsync() const;
+    // Blocks until the loader thread has finished every queued file (the
+    // results still arrive through the main-thread queue). Tests, shutdown.
+    void waitForLoader();
+
+    // The GPU context was rebuilt: every texture forgets its GPU name and is
+    // uploaded again on next use.
+    void invalidateGpuNames();
+
+    ~TextureCache();
+
+private:
+    TextureCache();
+    struct Loader;
+    std::string keyFor(const std::string& name) const;
+    std::unordered_map<std::string, Texture*> textures_;
+    Loader* loader_ = nullptr;
+};
+
+} // namespace eng

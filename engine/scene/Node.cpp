@@ -1,0 +1,504 @@
+// Node and Scene (see Node.h).
+
+#include "engine/scene/Node.h"
+
+#include "engine/actions/Action.h"
+#include "engine/base/Director.h"
+#include "engine/base/Events.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+uint64_t gArrival = 0;
+
+// Pauses or resumes the node's entries in every service, without touching
+// the node's own paused flag (used by onEnter/onExit and pause/resume).
+void setServicesPaused(Node* n, bool paused) {
+    Director* d = Director::instanceIfExists();
+    if (!d) return;
+    if (paused) {
+        d->getScheduler()->pauseTarget(n);
+        d->getActionManager()->pauseTarget(n);
+    } else {
+        d->getScheduler()->resumeTarget(n);
+        d->getActionManager()->resumeTarget(n);
+    }
+    d->getEventDispatcher()->onNodePause(n, paused);
+}
+
+// A snapshot of children kept alive while lifecycle callbacks run over them
+// (a callback may remove or add children).
+struct ChildSnapshot {
+    std::vector<Node*> v;
+    explicit ChildSnapshot(const std::vector<Node*>& c) : v(c) {
+        for (Node* n : v) n->retain();
+    }
+    ~ChildSnapshot() {
+        for (Node* n : v) n->release();
+    }
+};
+
+} // namespace
+
+Node::~Node() {
+    if (Director* d = Director::instanceIfExists()) {
+        d->getActionManager()->removeAllActionsFromTarget(this);
+        d->getScheduler()->unscheduleAllForTarget(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+    std::vector<Node*> kids;
+    kids.swap(children_);
+    for (Node* c : kids) {
+        c->parent_ = nullptr;
+        c->release();
+    }
+}
+
+// --- hierarchy ---------------------------------------------------------------
+
+void Node::addChild(Node* child) {
+    ENG_ASSERT(child, "addChild: null child");
+    if (!child) return;
+    addChild(child, child->z_);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    ENG_ASSERT(child, "addChild: null child");
+    ENG_ASSERT(!child || !child->parent_, "addChild: child already has a parent");
+    ENG_ASSERT(child != this, "addChild: node added to itself");
+    if (!child || child->parent_ || child == this) return;
+    child->retain();
+    insertChild(child, localZOrder);
+    child->parent_ = this;
+    child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
+    if (running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (child) child->tag_ = tag;
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) child->name_ = name;
+    addChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int z) {
+    child->z_ = z;
+    child->orderOfArrival_ = ++gArrival;
+    children_.push_back(child);
+    childrenDirty_ = true;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::detachChild(Node* child, size_t, bool cleanup) {
+    child->retain(); // stays alive while its callbacks run
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    // The callbacks may have changed the children: find it again.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end() && child->parent_ == this) {
+        children_.erase(it);
+        child->parent_ = nullptr;
+        child->updateDisplayedOpacity(255);
+        child->updateDisplayedColor(Color3B::white());
+        child->release(); // the parent's reference
+    }
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* c = getChildByName(name)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    if (children_.empty()) return;
+    ChildSnapshot snap(children_);
+    for (Node* c : snap.v)
+        if (c->parent_ == this) removeChild(c, cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildren();
+    return children_;
+}
+
+void Node::sortChildren() const {
+    if (!childrenDirty_) return;
+    childrenDirty_ = false;
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        if (a->z_ != b->z_) return a->z_ < b->z_;
+        return a->orderOfArrival_ < b->orderOfArrival_;
+    });
+}
+
+Node* Node::getChildByTag(int tag) const {
+    sortChildren();
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    sortChildren();
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+Node* Node::findDescendantByName(const std::string& name) const {
+    sortChildren();
+    for (Node* c : children_) {
+        if (c->name_ == name) return c;
+        if (Node* d = c->findDescendantByName(name)) return d;
+    }
+    return nullptr;
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == z_) return;
+    z_ = z;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+// --- geometry ------------------------------------------------------------------
+
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+    transformDirty_ = true;
+}
+
+void Node::setNormalizedPosition(const Vec2& p) {
+    if (!parent_) {
+        ENG_ASSERT(false, "setNormalizedPosition: node has no parent");
+        return;
+    }
+    const Size& s = parent_->getContentSize();
+    setPosition(Vec2(p.x * s.width, p.y * s.height));
+}
+
+void Node::setAnchorPoint(const Vec2& a) {
+    anchor_ = a;
+    transformDirty_ = true;
+}
+
+Vec2 Node::getAnchorPointInPoints() const { return Vec2(anchor_.x * size_.width, anchor_.y * size_.height); }
+
+void Node::setIgnoreAnchorPointForPosition(bool v) {
+    ignoreAnchor_ = v;
+    transformDirty_ = true;
+}
+
+void Node::setContentSize(const Size& s) {
+    size_ = s;
+    transformDirty_ = true;
+}
+
+void Node::setScale(float s) {
+    scaleX_ = scaleY_ = s;
+    transformDirty_ = true;
+}
+
+void Node::setScaleX(float s) {
+    scaleX_ = s;
+    transformDirty_ = true;
+}
+
+void Node::setScaleY(float s) {
+    scaleY_ = s;
+    transformDirty_ = true;
+}
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    transformDirty_ = true;
+}
+
+void Node::setSkewX(float degrees) {
+    skewX_ = degrees;
+    transformDirty_ = true;
+}
+
+void Node::setSkewY(float degrees) {
+    skewY_ = degrees;
+    transformDirty_ = true;
+}
+
+void Node::markTransformDirty() { transformDirty_ = true; }
+
+// --- opacity and colour ---------------------------------------------------------------
+
+void Node::setOpacity(uint8_t o) {
+    opacity_ = o;
+    uint8_t parentOpacity = (parent_ && parent_->cascadeOpacity_) ? parent_->displayedOpacity_ : 255;
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<uint8_t>(unsigned(opacity_) * unsigned(parentOpacity) / 255u);
+    if (cascadeOpacity_)
+        for (Node* c : children_) c->updateDisplayedOpacity(displayedOpacity_);
+}
+
+void Node::setCascadeOpacityEnabled(bool e) {
+    if (cascadeOpacity_ == e) return;
+    cascadeOpacity_ = e;
+    for (Node* c : children_) c->updateDisplayedOpacity(e ? displayedOpacity_ : 255);
+}
+
+void Node::setColor(const Color3B& c) {
+    color_ = c;
+    Color3B parentColor = (parent_ && parent_->cascadeColor_) ? parent_->displayedColor_ : Color3B::white();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::updateDisplayedColor(const Color3B& p) {
+    displayedColor_ = Color3B(static_cast<uint8_t>(unsigned(color_.r) * p.r / 255u),
+                              static_cast<uint8_t>(unsigned(color_.g) * p.g / 255u),
+                              static_cast<uint8_t>(unsigned(color_.b) * p.b / 255u));
+    if (cascadeColor_)
+        for (Node* c : children_) c->updateDisplayedColor(displayedColor_);
+}
+
+void Node::setCascadeColorEnabled(bool e) {
+    if (cascadeColor_ == e) return;
+    cascadeColor_ = e;
+    for (Node* c : children_) c->updateDisplayedColor(e ? displayedColor_ : Color3B::white());
+}
+
+// --- transforms ----------------------------------------------------------------------
+
+const Affine& Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    transformDirty_ = false;
+    // M = T(position) * R(-rotation) * S(scale) * K(skew) * T(-anchorInPoints)
+    float c = 1, s = 0;
+    if (rotation_ != 0) {
+        float rad = -degToRad(rotation_);
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+    Affine m{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, 0, 0};
+    if (skewX_ != 0 || skewY_ != 0) {
+        Affine k{1, std::tan(degToRad(skewY_)), std::tan(degToRad(skewX_)), 1, 0, 0};
+        m = m * k;
+    }
+    Vec2 ap = getAnchorPointInPoints();
+    float x = position_.x, y = position_.y;
+    if (ignoreAnchor_) {
+        x += ap.x;
+        y += ap.y;
+    }
+    m.tx = x - (m.a * ap.x + m.c * ap.y);
+    m.ty = y - (m.b * ap.x + m.d * ap.y);
+    transform_ = m;
+    return transform_;
+}
+
+Affine Node::getNodeToWorldTransform() const {
+    Affine m = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) m = p->getNodeToParentTransform() * m;
+    return m;
+}
+
+Affine Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height));
+}
+
+// --- actions -------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    ENG_ASSERT(action, "runAction: null action");
+    if (!action) return nullptr;
+    Director::instance()->getActionManager()->addAction(action, this, !running_ || paused_);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    if (Director* d = Director::instanceIfExists()) d->getActionManager()->removeAction(action);
+}
+
+void Node::stopAllActions() {
+    if (Director* d = Director::instanceIfExists()) d->getActionManager()->removeAllActionsFromTarget(this);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (Director* d = Director::instanceIfExists()) d->getActionManager()->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (Director* d = Director::instanceIfExists()) d->getActionManager()->removeAllActionsByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    Director* d = Director::instanceIfExists();
+    return d ? d->getActionManager()->getActionByTag(tag, this) : nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    Director* d = Director::instanceIfExists();
+    return d ? d->getActionManager()->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+// --- scheduling ------------------------------------------------------------------------
+
+void Node::scheduleUpdate(int priority) {
+    // The node stays alive while its own update runs, even if it removes
+    // itself from its parent there.
+    Director::instance()->getScheduler()->scheduleUpdate(
+        this, priority,
+        [this](float dt) {
+            retain();
+            update(dt);
+            release();
+        },
+        !running_ || paused_);
+}
+
+void Node::unscheduleUpdate() {
+    if (Director* d = Director::instanceIfExists()) d->getScheduler()->unscheduleUpdate(this);
+}
+
+void Node::schedule(std::function<void(float)> cb, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    ENG_ASSERT(cb, "schedule: empty callback");
+    if (!cb) return;
+    Director::instance()->getScheduler()->schedule(
+        this, key,
+        [this, cb = std::move(cb)](float dt) {
+            retain();
+            cb(dt);
+            release();
+        },
+        interval, repeat, delay, !running_ || paused_);
+}
+
+void Node::schedule(std::function<void(float)> cb, float interval, const std::string& key) {
+    schedule(std::move(cb), interval, kRepeatForever, 0.0f, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> cb, float delay, const std::string& key) {
+    schedule(std::move(cb), 0.0f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (Director* d = Director::instanceIfExists()) d->getScheduler()->unschedule(this, key);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    Director* d = Director::instanceIfExists();
+    return d && d->getScheduler()->isScheduled(const_cast<Node*>(this), key);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (Director* d = Director::instanceIfExists()) d->getScheduler()->unscheduleAllForTarget(this);
+}
+
+void Node::pause() {
+    paused_ = true;
+    setServicesPaused(this, true);
+}
+
+void Node::resume() {
+    paused_ = false;
+    if (running_) setServicesPaused(this, false);
+}
+
+// --- lifecycle ----------------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    if (Director* d = Director::instanceIfExists()) d->getEventDispatcher()->onNodeEnter(this);
+    if (!paused_) setServicesPaused(this, false);
+    if (children_.empty()) return;
+    ChildSnapshot snap(getChildren());
+    for (Node* c : snap.v)
+        if (c->parent_ == this && !c->running_) c->onEnter();
+}
+
+void Node::onExit() {
+    setServicesPaused(this, true);
+    running_ = false;
+    if (Director* d = Director::instanceIfExists()) d->getEventDispatcher()->onNodeExit(this);
+    if (children_.empty()) return;
+    ChildSnapshot snap(getChildren());
+    for (Node* c : snap.v)
+        if (c->parent_ == this && c->running_) c->onExit();
+}
+
+void Node::cleanup() {
+    if (Director* d = Director::instanceIfExists()) {
+        d->getActionManager()->removeAllActionsFromTarget(this);
+        d->getScheduler()->unscheduleAllForTarget(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+    if (children_.empty()) return;
+    ChildSnapshot snap(children_);
+    for (Node* c : snap.v)
+        if (c->parent_ == this) c->cleanup();
+}
+
+// --- drawing ---------------------------------------------------------------------------
+
+void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
+    if (!visible_) return;
+    world_ = parentWorld * getNodeToParentTransform();
+    sortChildren();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world_, true);
+    draw(r, world_);
+    for (; i < children_.size(); ++i) children_[i]->visit(r, world_, true);
+}
+
+// --- Scene -----------------------------------------------------------------------------
+
+bool Scene::init() {
+    setContentSize(Director::instance()->getVisibleSize());
+    return true;
+}
+
+} // namespace eng

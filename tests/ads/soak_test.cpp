@@ -1,0 +1,250 @@
+// 24 simulated hours of play against the simulated network: an interstitial
+// after every level, rewarded videos at random, banners refreshing, house-ad
+// requests, scene changes. Driven by the engine's explicit time in 0.1 s
+// frames, so the day runs in seconds of CPU.
+
+#include "AdTestSupport.h"
+
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+using namespace adtest;
+
+namespace {
+
+const char* soakConfig() {
+    return R"({"ad":{
+      "global":{"showGap":30,"bci":45},
+      "ids":{"app_ids":[{"p":0,"aid":"app-a"},{"p":2,"aid":"app-f"}],
+        "sdk_ids":[
+          {"k":"int_a","t":100,"id":"a"},{"k":"int_c","t":102,"id":"c"},{"k":"int_f","t":103,"id":"f"},
+          {"k":"vid_a","t":300,"id":"va"},{"k":"vid_b","t":300,"id":"vb"},{"k":"vid_v","t":301,"id":"vv"},
+          {"k":"vid_f","t":303,"id":"vf"},{"k":"ban_a","t":400,"id":"ba"},{"k":"ban_f","t":401,"id":"bf"}]},
+      "interstitials":{"Inter":{"ctrl":{"delay":{"min":0,"max":3}},"configs":[
+          {"p":3,"ik":"int_f","ctrl":{"sr":50,"sd":80}},{"p":2,"ik":"int_c"},{"p":1,"ik":"int_a"}]}},
+      "videos":{"Video":{"ctrl":{},"configs":[
+          {"p":4,"ik":"vid_f"},{"p":3,"ik":"vid_v"},{"p":2,"ik":"vid_b"},{"p":1,"ik":"vid_a"}]}},
+      "banners":{"ctrl":{},"configs":[{"p":2,"ik":"ban_f"},{"p":1,"ik":"ban_a"}]}}})";
+}
+
+// Places of two live units each, with the show choice (the smallest
+// priority) heading its own lane, so most shows find their unit loaded; the
+// third units never pass their condition.
+const char* tunedConfig() {
+    return R"({"ad":{
+      "global":{"showGap":30,"bci":45},
+      "ids":{"app_ids":[{"p":0,"aid":"app-a"}],
+        "sdk_ids":[
+          {"k":"int_a","t":100,"id":"a"},{"k":"int_c","t":102,"id":"c"},{"k":"int_f","t":103,"id":"f"},
+          {"k":"vid_a","t":300,"id":"va"},{"k":"vid_b","t":300,"id":"vb"},{"k":"vid_v","t":301,"id":"vv"},
+          {"k":"vid_f","t":303,"id":"vf"},{"k":"ban_a","t":400,"id":"ba"},{"k":"ban_f","t":401,"id":"bf"}]},
+      "interstitials":{"Inter":{"ctrl":{"delay":{"min":0,"max":3}},"configs":[
+          {"p":3,"ik":"int_f","ctrl":{"d":999999}},{"p":2,"ik":"int_a","ctrl":{"sr":50,"sd":80}},{"p":1,"ik":"int_c"}]}},
+      "videos":{"Video":{"ctrl":{},"configs":[
+          {"p":4,"ik":"vid_f","ctrl":{"d":999999}},{"p":3,"ik":"vid_b"},{"p":2,"ik":"vid_a"},{"p":1,"ik":"vid_v"}]}},
+      "banners":{"ctrl":{},"configs":[{"p":2,"ik":"ban_f"},{"p":1,"ik":"ban_a"}]}}})";
+}
+
+SimAdNetwork::Profile profile(double fill, double latency, double jitter, double silent, double watch) {
+    SimAdNetwork::Profile p;
+    p.fillRate = fill;
+    p.loadLatency = latency;
+    p.latencyJitter = jitter;
+    p.silentRate = silent;
+    p.watchSeconds = watch;
+    p.showDelay = 0.4;
+    return p;
+}
+
+class AdSoakTest : public AdTest {
+protected:
+    std::mt19937 rng{2024};
+    double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+    bool chance(double p) { return uniform(0, 1) < p; }
+    double now() const { return static_cast<double>(eng::Clock::nowMillis() - kStartMillis) / 1000.0; }
+
+    // House-ad requests bound to the running scene: expected to fire only when
+    // the scene is still running 0.5 s later.
+    int houseExpected = 0, houseFired = 0;
+    bool showvuPending = false;
+    double showvuDeadline = 0;
+
+    size_t maxSchedulerEntries = 0, maxListeners = 0, maxPreloaderList = 0;
+    int maxVisibleBanners = 0;
+
+    void step(double seconds) {
+        advance(seconds);
+        if (showvuPending && now() >= showvuDeadline) {
+            showvuPending = false;
+            ++houseExpected;
+        }
+        maxSchedulerEntries = std::max(maxSchedulerEntries, eng::Director::instance()->getScheduler()->entryCount());
+        maxVisibleBanners = std::max(maxVisibleBanners, sim().visibleBanners());
+        for (const auto& a : utils()->adapters()) {
+            const AdAdapter* ad = a.second.get();
+            maxListeners = std::max({maxListeners, ad->startLoadListeners.size(), ad->loadedListeners.size(),
+                                     ad->loadFailedListeners.size(), ad->requestDelayedListeners.size(),
+                                     ad->requestTimeoutListeners.size()});
+        }
+        for (AdAdapterRunner* r : {utils()->getInterstitialAdUtils()->getRunnerForPlace("Inter"),
+                                   utils()->getVideoAdUtils()->getRunnerForPlace("Video")}) {
+            AdPreloader* p = r->getPreloader();
+            for (const auto* l : {&p->queue, &p->loading, &p->loaded, &p->failed, &p->delayed, &p->timedOut})
+                maxPreloaderList = std::max(maxPreloaderList, l->size());
+        }
+    }
+
+    void newLevelScene() {
+        if (showvuPending) showvuPending = false; // dies with the old scene
+        eng::Director::instance()->replaceScene(eng::Scene::create());
+    }
+
+    // Runs until `done` or the time limit; true when done.
+    template <class Pred>
+    bool waitFor(Pred done, double limit) {
+        const double until = now() + limit;
+        while (!done() && now() < until) step(0.5);
+        return done();
+    }
+};
+
+
+class AdSoakDay : public AdSoakTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
+    const bool tuned = GetParam();
+    eng::Director::instance()->setAnimationInterval(0.1);
+    eng::Director::instance()->runWithScene(eng::Scene::create());
+    sim().setRecording(false);
+    sim().setProfile("int_a", profile(0.8, 3, 2, 0.0, 6));
+    sim().setProfile("int_c", profile(0.5, 8, 6, 0.05, 8));
+    sim().setProfile("int_f", profile(0.3, 6, 5, 0.02, 5));
+    SimAdNetwork::Profile va = profile(0.8, 5, 4, 0.0, 25);
+    va.rewardRate = 0.9;
+    va.duplicateReportRate = 0.05;
+    sim().setProfile("vid_a", va);
+    sim().setProfile("vid_b", profile(0.6, 9, 8, 0.05, 20));
+    SimAdNetwork::Profile vv = profile(0.4, 12, 10, 0.1, 30);
+    vv.duplicateReportRate = 0.1;
+    sim().setProfile("vid_v", vv);
+    sim().setProfile("vid_f", profile(0.3, 4, 3, 0.0, 15));
+    SimAdNetwork::Profile ba = profile(0.9, 2, 1, 0.0, 10);
+    ba.clickRate = 0.02;
+    sim().setProfile("ban_a", ba);
+    sim().setProfile("ban_f", profile(0.6, 3, 2, 0.05, 10));
+    AdHooks::houseInterstitial() = [this] { ++houseFired; };
+    int interMilestones = 0;
+    AdHooks::interShown() = [&] { ++interMilestones; };
+
+    initLayer(tuned ? tunedConfig() : soakConfig());
+    InterstitialAdUtils* inter = utils()->getInterstitialAdUtils();
+    VideoAdUtils* video = utils()->getVideoAdUtils();
+    inter->preload("Inter"); // the loading screen
+
+    std::map<int, int> rewards, completions;
+    int requests = 0, levels = 0, interRequests = 0, unfinished = 0, showingAfterClose = 0;
+    const double day = 24 * 3600;
+
+    while (now() < day) {
+        // One level.
+        newLevelScene();
+        video->preload("Video"); // the wheel button is tested
+        step(uniform(40, 150));
+        ++levels;
+        if (chance(0.3)) {
+            AdBridgeJni_nativeShowvu();
+            showvuPending = true;
+            showvuDeadline = now() + 0.5;
+        }
+
+        if (chance(0.35)) {
+            // Failed level: continue through a rewarded video.
+            const int id = ++requests;
+            bool finished = false;
+            video->showVideo("Video", [&, id] { ++completions[id]; finished = true; },
+                             [&, id] { ++rewards[id]; finished = true; });
+            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
+            step(1);
+            video->preload("Video");
+        } else {
+            // Won level: the interstitial, then preload the next one.
+            const int id = ++requests;
+            ++interRequests;
+            bool finished = false;
+            inter->show("Inter", [&, id, inter] {
+                ++completions[id];
+                finished = true;
+                inter->preload("Inter");
+            });
+            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
+            step(0.1);
+            // Whether it was refused or shown and closed, nothing is showing now.
+            if (utils()->getAdShowing()) ++showingAfterClose;
+        }
+        if (chance(0.1)) {
+            // A wheel spin by video.
+            const int id = ++requests;
+            bool finished = false;
+            video->showVideo("Video", [&, id] { ++completions[id]; finished = true; },
+                             [&, id] { ++rewards[id]; finished = true; });
+            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
+        }
+        registry()->calls.clear();
+    }
+
+    const SimAdNetwork::Stats& st = sim().stats();
+    if (getenv("GAME_SOAK_VERBOSE")) printf("%s: levels %d requests %d inter %d frames %llu now %.0f shows %d notready %d loaded %d failed %d silent %d "
+           "preloads %d cancels %d rewards %d closes %d banner shows %d hides %d impressions %d clicks %d\n",
+           tuned ? "tuned" : "mixed", levels, requests, interRequests, (unsigned long long)eng::Director::instance()->frameCount(), now(),
+           st.shows, st.showsNotReady, st.loaded, st.failed, st.silent, st.preloads, st.cancels, st.rewards, st.closes,
+           st.bannerShows, st.bannerHides, st.bannerImpressions, st.clicks);
+    // Every request ended, each callback at most once per request.
+    EXPECT_EQ(unfinished, 0);
+    EXPECT_EQ(showingAfterClose, 0);
+    for (const auto& r : rewards) EXPECT_LE(r.second, 1) << "request " << r.first;
+    for (const auto& c : completions) EXPECT_LE(c.second, 1) << "request " << c.first;
+    // With the layer's show choice (smallest priority, loaded or not) the
+    // mixed file sends most shows to units that are not loaded; the tuned one
+    // finds them loaded.
+    EXPECT_GT(rewards.size(), tuned ? 100u : 5u);
+
+    // The day actually exercised the layer.
+    const SimAdNetwork::Stats& s = sim().stats();
+    EXPECT_GT(levels, 500);
+    EXPECT_GT(s.shows, tuned ? 300 : 50);
+    EXPECT_GT(s.failed, 100);
+    EXPECT_GT(s.silent, 10);
+    EXPECT_GT(s.bannerImpressions, 1000); // one refresh every 45 s
+    EXPECT_GT(s.clicks, 5);
+    EXPECT_EQ(eng::Settings::instance().getInt("Vu_BannerClickNum") > 0, true);
+    EXPECT_GT(interMilestones, tuned ? 150 : 50);
+    EXPECT_EQ(eng::Settings::instance().getInt("Vu_InterNum"), interMilestones);
+    EXPECT_EQ(houseFired, houseExpected);
+    EXPECT_GT(houseFired, 10);
+
+    // Nothing grew without bound.
+    EXPECT_LE(maxVisibleBanners, 1);
+    EXPECT_LE(maxPreloaderList, 4u);
+    EXPECT_LE(maxListeners, 1u); // one controller per unit in this file
+    EXPECT_LE(maxSchedulerEntries, 60u);
+    EXPECT_EQ(utils()->controllers().size(), 9u);
+    EXPECT_EQ(eng::AutoreleasePool::instance().pendingCount(), 0u);
+
+    // Tear the layer down with host reports still in flight: they find no
+    // adapter, and nothing the layer scheduled fires afterwards.
+    video->showVideo("Video", [] {}, [] {});
+    inter->show("Inter", [] {});
+    step(0.5);
+    AdUtils::release();
+    for (int i = 0; i < 240; ++i) advance(0.5);
+    EXPECT_EQ(sim().pendingDeliveries(), 0u);
+    expectSchedulerEmpty_ = false; // the running scene belongs to the director
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, AdSoakDay, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tuned" : "Mixed"; });
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "engine/base/Files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+using eng::Files;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = Files::instance().searchPaths(); }
+    void TearDown() override { Files::instance().setSearchPaths(saved_); }
+    test::TempDir dir_;
+    std::vector<std::string> saved_;
+};
+
+TEST_F(FilesTest, SearchPathsAreTriedInOrder) {
+    std::string a = dir_.path() + "/a", b = dir_.path() + "/b";
+    Files::createDirectories(a + "/res");
+    Files::createDirectories(b + "/res");
+    ASSERT_TRUE(Files::writeFile(a + "/res/x.txt", "from a"));
+    ASSERT_TRUE(Files::writeFile(b + "/res/x.txt", "from b"));
+    ASSERT_TRUE(Files::writeFile(b + "/only-b.txt", "b"));
+    Files& f = Files::instance();
+    f.setSearchPaths({a, b});
+    EXPECT_EQ(f.readText("res/x.txt"), "from a");
+    EXPECT_EQ(f.readText("only-b.txt"), "b");
+    f.addSearchPath(b, /*front=*/true); // already present: order unchanged
+    EXPECT_EQ(f.readText("res/x.txt"), "from a");
+    EXPECT_EQ(f.fullPath("missing.txt"), "");
+    EXPECT_EQ(f.fullPath(b + "/only-b.txt"), b + "/only-b.txt");
+}
+
+TEST_F(FilesTest, ReadsTellMissingFromEmptyAndRespectTheBound) {
+    Files& f = Files::instance();
+    f.setSearchPaths({dir_.path()});
+    ASSERT_TRUE(Files::writeFile(dir_.path() + "/empty", ""));
+    ASSERT_TRUE(Files::writeFile(dir_.path() + "/ten", "0123456789"));
+    bool ok = false;
+    EXPECT_EQ(f.readText("empty", &ok), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(f.readText("nothing", &ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.readBytes("ten", &ok, 9).size(), 0u);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.readBytes("ten", &ok, 10).size(), 10u);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(f.exists(dir_.path())); // a directory is not a file
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporaries) {
+    std::string p = dir_.path() + "/levelData.json";
+    ASSERT_TRUE(Files::writeFileAtomic(p, "old"));
+    ASSERT_TRUE(Files::writeFileAtomic(p, "new content"));
+    EXPECT_EQ(Files::instance().readText(p), "new content");
+    EXPECT_EQ(Files::listDirectory(dir_.path()), std::vector<std::string>{"levelData.json"});
+    EXPECT_FALSE(Files::writeFileAtomic(dir_.path() + "/no/such/dir/f", "x"));
+    EXPECT_EQ(Files::fileSize(p), 11);
+    EXPECT_TRUE(Files::removeFile(p));
+    EXPECT_EQ(Files::fileSize(p), -1);
+}
+
+} // namespace

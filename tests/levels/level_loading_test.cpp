@@ -1,0 +1,223 @@
+#include "LevelFixture.h"
+
+#include "levels/chooseScene.h"
+#include "levels/levelLayer.h"
+
+namespace {
+
+using test::levelFile;
+
+class LevelLoading : public test::LevelSandbox {
+protected:
+    // Starts level n on a fresh level map, as the game does.
+    void start(int n) {
+        levelLayer* map = levelLayer::create();
+        ASSERT_NE(map, nullptr);
+        map->jumpToLevelN(n);
+        eng::AutoreleasePool::instance().drain();
+    }
+    const TerisTileDefine& tile(int row, int col) { return *TerisBoardModel::boardModel()->cellAt(row, col); }
+};
+
+TEST_F(LevelLoading, OnlyUnlockedLevelsBeforeTheLastEntryStart) {
+    writePackaged(levelFile(1, 31));
+    settings().setInt("levelBest", 100);
+    struct Case { int n; bool starts; } cases[] = {{1, true}, {30, true}, {31, false}, {0, false}, {-3, false}};
+    for (const auto& c : cases) {
+        gs().nowLevel = 77;
+        int before = soundsPlayed("anjian.mp3");
+        start(c.n);
+        EXPECT_EQ(gs().nowLevel == c.n, c.starts) << c.n;
+        EXPECT_EQ(soundsPlayed("anjian.mp3") - before, c.starts ? 1 : 0) << c.n;
+    }
+    settings().setInt("levelBest", 5);
+    gs().nowLevel = 0;
+    start(6);
+    EXPECT_EQ(gs().nowLevel, 0);
+    start(5);
+    EXPECT_EQ(gs().nowLevel, 5);
+}
+
+TEST_F(LevelLoading, TasksComeFromOneOrTwoRecordsOnly) {
+    auto task = [](int type, int num) {
+        return "{\"missionTaskType\":\"" + std::to_string(type) + "\",\"missionTaskNum\":\"" + std::to_string(num) + "\"}";
+    };
+    writePackaged(levelFile(1, 5, {{1, "\"missionTask\":[" + task(4, 12) + "]"},
+                                   {2, "\"missionTask\":[" + task(4, 12) + "," + task(3, 7) + "]"},
+                                   {3, "\"missionTask\":[" + task(4, 1) + "," + task(3, 2) + "," + task(5, 3) + "]"},
+                                   {4, "\"missionTask\":[{}]"}}));
+    settings().setInt("levelBest", 10);
+    struct Case { int level, t1, l1, t2, l2; } cases[] = {
+        {1, 4, 12, 0, 0}, {2, 4, 12, 3, 7}, {3, 0, 0, 0, 0}, {4, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        start(c.level);
+        EXPECT_EQ(gs().taskType1, c.t1) << c.level;
+        EXPECT_EQ(gs().taskLeft1, c.l1) << c.level;
+        EXPECT_EQ(gs().taskType2, c.t2) << c.level;
+        EXPECT_EQ(gs().taskLeft2, c.l2) << c.level;
+        EXPECT_EQ(gs().missionType, 1);
+        EXPECT_EQ(gs().missionScore, 100);
+    }
+}
+
+TEST_F(LevelLoading, SpecialShapeSizesTheBoard) {
+    writePackaged(levelFile(1, 7, {{1, "\"specialShape\":2"}, {2, "\"specialShape\":3"},
+                                   {3, "\"specialShape\":1"}, {4, "\"specialShape\":4"},
+                                   {5, "\"specialShape\":\"3\""}}));
+    settings().setInt("levelBest", 10);
+    struct Case { int level, size; } cases[] = {{1, 9}, {2, 10}, {3, 8}, {4, 8}, {5, 8}, {6, 8}};
+    for (const auto& c : cases) {
+        start(c.level);
+        EXPECT_EQ(gs().boardSize, c.size) << c.level;
+        EXPECT_EQ(TerisBoardModel::boardModel()->rows, c.size) << c.level;
+    }
+}
+
+TEST_F(LevelLoading, BoardCellsFirstRecordWinsAndTrayPresetsAreLoaded) {
+    writePackaged(levelFile(1, 3, {{1, "\"levelInfo\":[{\"pos\":{\"X\":2,\"Y\":1},\"color\":4},"
+                                       "{\"pos\":{\"X\":2,\"Y\":1},\"color\":25},"
+                                       "{\"pos\":{\"X\":0},\"color\":3},"
+                                       "{\"pos\":{\"X\":99,\"Y\":99},\"color\":5}],"
+                                       "\"levelChoice\":[{\"color\":1,\"state\":1,\"points\":[{\"x\":0,\"y\":0},{\"x\":1.0,\"y\":0}]},"
+                                       "{\"color\":3,\"points\":[{\"y\":2}]}]"}}));
+    settings().setInt("levelBest", 10);
+    start(1);
+    EXPECT_EQ(tile(1, 2), TerisTileDefine(4, kStateOccupied));
+    EXPECT_EQ(tile(0, 0), TerisTileDefine(3, kStateOccupied)); // missing Y reads as 0
+    EXPECT_EQ(tile(0, 1), TerisTileDefine(kTileBlock, kStateEmpty));
+    EXPECT_EQ(tile(7, 7), TerisTileDefine(kTileBlock, kStateEmpty));
+    EXPECT_TRUE(TerisBoardModel::boardModel()->modelDirty());
+
+    TerisChoiceModel* choice = TerisChoiceModel::choiceModel();
+    ASSERT_NE(choice->choiceAt(0), nullptr);
+    EXPECT_EQ(choice->choiceAt(0)->tileDef, TerisTileDefine(1, 1));
+    EXPECT_EQ(choice->choiceAt(0)->cells, (TerisCells{{0, 0}, {1, 0}}));
+    ASSERT_NE(choice->choiceAt(1), nullptr);
+    EXPECT_EQ(choice->choiceAt(1)->tileDef, TerisTileDefine(3, 0));
+    EXPECT_EQ(choice->choiceAt(1)->cells, (TerisCells{{0, 2}}));
+    EXPECT_EQ(choice->choiceAt(2), nullptr); // beyond the preset: left as it was
+
+    EXPECT_NE(settings().getString("game_state_json").find("\"color\":25"), std::string::npos);
+    EXPECT_EQ(settings().getString("game_state_json").find(' '), std::string::npos);
+}
+
+TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndLeavesTheTrayAlone) {
+    writePackaged(levelFile(1, 3));
+    settings().setInt("levelBest", 10);
+    TerisShapeDefine* mine = TerisChoiceModel::choiceModel()->pieceAt(0);
+    mine->cells = {{0, 0}, {0, 1}};
+    start(2);
+    EXPECT_EQ(settings().getString("levelChoice", "x"), "");
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, (TerisCells{{0, 0}, {0, 1}}));
+}
+
+TEST_F(LevelLoading, BossesCoverTheirBlockClippedToTheBoard) {
+    auto boss = [](int type, int x, int y) {
+        return "{\"missionBossType\":" + std::to_string(type) + ",\"missionBossPos\":{\"X\":" + std::to_string(x) +
+               ",\"Y\":" + std::to_string(y) + "}}";
+    };
+    writePackaged(levelFile(1, 3, {{1, "\"missionType\":\"5\",\"bossHp\":\"12\",\"levelInfo\":[],"
+                                       "\"bossType\":[" + boss(1, 0, 2) + "," + boss(2, 5, 7) + "," + boss(2, 0, 2) + "]"}}));
+    settings().setInt("levelBest", 10);
+    start(1);
+    EXPECT_EQ(gs().bossHpTotal, 12);
+    ASSERT_EQ(gs().bossCells.size(), 2u);
+    EXPECT_EQ(gs().bossCells.begin()->second, 1); // the first record for (0, 2) is kept
+    const TerisTileDefine boss41(kTileBoss, kStateOccupied);
+    // X = 0 covers column 0 only, rows 2 and 3.
+    EXPECT_EQ(tile(2, 0), boss41);
+    EXPECT_EQ(tile(3, 0), boss41);
+    EXPECT_EQ(tile(4, 0).state, kStateEmpty);
+    // Anchored in the top row: only row 7, columns 4 and 5.
+    EXPECT_EQ(tile(7, 4), boss41);
+    EXPECT_EQ(tile(7, 5), boss41);
+    EXPECT_EQ(tile(6, 5).state, kStateEmpty);
+    int bossTiles = 0;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) bossTiles += tile(r, c) == boss41;
+    EXPECT_EQ(bossTiles, 4);
+}
+
+TEST_F(LevelLoading, BaseRateStartsFromTheDefaults) {
+    writePackaged(levelFile(1, 3, {{2, "\"baseRate\":{\"TC_ICE2\":80,\"TC_UNKNOWN\":5}"}}));
+    settings().setInt("levelBest", 10);
+    gs().baseRate["stale"] = 1;
+    start(2);
+    ASSERT_EQ(gs().baseRate.size(), 21u);
+    EXPECT_EQ(gs().baseRate["TC_ICE2"], 80);
+    EXPECT_EQ(gs().baseRate["TC_ICE1"], 20);
+    EXPECT_EQ(gs().baseRate["TC_STAR3"], 50);
+    EXPECT_EQ(gs().baseRate["TC_LIGHTING1"], 33);
+    EXPECT_EQ(gs().baseRate["TC_JEW3"], 40);
+}
+
+TEST_F(LevelLoading, CopyChoiceFollowsTheTrustedVersion) {
+    writePackaged(levelFile(7, 5));
+    writeDownloaded(levelFile(9, 41));
+    settings().setInt("levelBest", 100);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 41); // downloaded copy
+    settings().setInt("jsonVersion", 7);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 5); // packaged 7 >= trusted 7
+}
+
+TEST_F(LevelLoading, DamagedDownloadFallsBackToThePackagedCopy) {
+    writePackaged(levelFile(3, 5));
+    settings().setInt("levelBest", 100);
+    settings().setInt("jsonVersion", 9);
+    for (const char* bad : {"{\"Version\":9,\"levelData\":[", "{\"Version\":9}", "not json", ""}) {
+        writeDownloaded(bad);
+        LevelData::clearCache();
+        gs().nowLevel = 0;
+        start(4);
+        EXPECT_EQ(gs().nowLevel, 4) << bad;
+    }
+    eng::Files::removeFile(LevelData::downloadedPath());
+    gs().nowLevel = 0;
+    start(4);
+    EXPECT_EQ(gs().nowLevel, 4);
+}
+
+TEST_F(LevelLoading, ResetBeforeEveryAttemptClampsTheStoredLevel) {
+    writePackaged(levelFile(1, 31));
+    settings().setInt("nowLevel", 40);
+    gs().moveCount = 9;
+    gs().bossHits = 3;
+    gs().elSet = "(s1-1)";
+    gs().boardSize = 10;
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().nowLevel, 30);
+    EXPECT_EQ(gs().levelCount, 31);
+    EXPECT_EQ(gs().moveCount, 0);
+    EXPECT_EQ(gs().bossHits, 0);
+    EXPECT_EQ(gs().elSet, "");
+    EXPECT_EQ(gs().boardSize, 8);
+    EXPECT_EQ(gs().boardPhase, 2);
+    gs().nowLevel = 12; // a level already chosen is kept
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().nowLevel, 12);
+}
+
+TEST_F(LevelLoading, HomeOpeningStepsOnFirstAndLaterLaunches) {
+    settings().setInt("coinNum", 40);
+    settings().setString("game_state_json", "[1]");
+    chooseScene::openHome();
+    EXPECT_EQ(settings().getInt("levelBest"), 1);
+    EXPECT_EQ(settings().getInt("coinNum", -1), 0);
+    EXPECT_TRUE(settings().getBool("isOpened"));
+    EXPECT_EQ(settings().getString("game_state_json"), "[1]"); // first launch keeps the slot
+
+    settings().setInt("coinNum", 40);
+    settings().setInt("levelBest", 6);
+    chooseScene::openHome();
+    EXPECT_EQ(settings().getInt("coinNum"), 40);
+    EXPECT_EQ(settings().getInt("levelBest"), 6);
+    EXPECT_TRUE(settings().has("game_state_json"));
+    EXPECT_EQ(settings().getString("game_state_json", "x"), "");
+    EXPECT_EQ(settings().getString("levelChoice", "x"), "");
+}
+
+} // namespace

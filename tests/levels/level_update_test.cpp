@@ -1,0 +1,193 @@
+#include "LevelFixture.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/net/Http.h"
+#include "levels/levelLayer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using test::levelFile;
+
+// A level server on 127.0.0.1 that records request bodies and answers with
+// whatever the test sets.
+class FakeLevelServer {
+public:
+    FakeLevelServer() {
+        server_.Post("/config/level/v1/", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bodies_.push_back(req.body);
+            res.status = status_;
+            res.set_content(reply_, "application/json");
+        });
+        server_.set_keep_alive_max_count(1); // no idle connections to wait out on stop
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 1000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FakeLevelServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    void answer(int status, std::string body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        status_ = status;
+        reply_ = std::move(body);
+    }
+    std::vector<std::string> bodies() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bodies_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> bodies_;
+    int status_ = 204;
+    std::string reply_;
+};
+
+class LevelUpdate : public test::LevelSandbox {
+protected:
+    void SetUp() override {
+        LevelSandbox::SetUp();
+        setenv("GAME_LEVEL_SERVER_URL", server_.baseUrl().c_str(), 1);
+        eng::MainThreadQueue::instance().clear();
+    }
+    void TearDown() override {
+        unsetenv("GAME_LEVEL_SERVER_URL");
+        LevelSandbox::TearDown();
+    }
+    // Runs the main thread until the request in flight has been answered.
+    void waitForReply() {
+        for (int i = 0; i < 2000 && !gs().levelRequestIdle; ++i) {
+            eng::MainThreadQueue::instance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(gs().levelRequestIdle) << "no reply from the level server";
+    }
+    FakeLevelServer server_;
+};
+
+TEST_F(LevelUpdate, RequestCarriesTheCurrentVersion) {
+    writePackaged(levelFile(3, 5));
+    gs().getLevelJsonFromSever();
+    waitForReply();
+    settings().setInt("jsonVersion", 5); // a newer download is trusted
+    gs().getLevelJsonFromSever();
+    waitForReply();
+    EXPECT_EQ(server_.bodies(), (std::vector<std::string>{"gv=102&cv=3", "gv=102&cv=5"}));
+}
+
+TEST_F(LevelUpdate, NewerPackagedCopyStopsChecksForTheProcess) {
+    writePackaged(levelFile(7, 5));
+    settings().setInt("jsonVersion", 5);
+    gs().getLevelJsonFromSever();
+    EXPECT_EQ(settings().getInt("jsonVersion"), 7);
+    EXPECT_FALSE(gs().levelRequestIdle);
+    gs().getLevelJsonFromSever();
+    EXPECT_TRUE(server_.bodies().empty());
+}
+
+TEST_F(LevelUpdate, OneRequestInFlightAtATime) {
+    writePackaged(levelFile(3, 5));
+    gs().getLevelJsonFromSever();
+    gs().getLevelJsonFromSever(); // a second return to the foreground
+    waitForReply();
+    EXPECT_EQ(server_.bodies().size(), 1u);
+}
+
+TEST_F(LevelUpdate, LevelFileReplyIsStoredAndTrusted) {
+    writePackaged(levelFile(3, 5));
+    server_.answer(200, "{ \"Version\": 9, \"levelData\": [" + test::levelEntry(1) + "," + test::levelEntry(2) +
+                            "," + test::levelEntry(3) + "] }");
+    gs().getLevelJsonFromSever();
+    waitForReply();
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9);
+    std::string stored = eng::Files::instance().readText(LevelData::downloadedPath());
+    EXPECT_EQ(stored.find(' '), std::string::npos) << "stored as compact JSON";
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 3);
+}
+
+TEST_F(LevelUpdate, RepliesThatAreNotLevelFilesChangeNothing) {
+    writePackaged(levelFile(3, 5));
+    struct Case { int status; const char* body; } cases[] = {
+        {200, "{\"Version\": 9}"},            // JSON, but no levels: never stored
+        {200, "{\"Version\": 9, \"levelData\": {}}"},
+        {200, "not json"},
+        {200, ""},
+        {500, "{\"Version\": 9, \"levelData\": []}"},
+        {204, ""},
+    };
+    for (const auto& c : cases) {
+        server_.answer(c.status, c.body);
+        gs().getLevelJsonFromSever();
+        waitForReply();
+        EXPECT_EQ(settings().getInt("jsonVersion"), 0) << c.body;
+        EXPECT_FALSE(eng::Files::isFile(LevelData::downloadedPath())) << c.body;
+    }
+}
+
+TEST_F(LevelUpdate, UnwritableDownloadIsLoggedAndNotTrusted) {
+    writePackaged(levelFile(3, 5));
+    server_.answer(200, levelFile(9, 3));
+    eng::Files::createDirectories(LevelData::downloadedPath()); // a directory in the way
+    std::vector<std::string> lines;
+    eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+    gs().getLevelJsonFromSever();
+    waitForReply();
+    eng::setLogSink(old);
+    EXPECT_EQ(settings().getInt("jsonVersion"), 0);
+    bool logged = false;
+    for (const auto& l : lines) logged |= l == "Open File '" + LevelData::downloadedPath() + "' Failed.";
+    EXPECT_TRUE(logged);
+}
+
+// A process killed while it stores a reply leaves the previous download
+// whole: the copy is written under a temporary name and renamed into place.
+TEST_F(LevelUpdate, KilledWriterLeavesThePreviousCopyUsable) {
+    writePackaged(levelFile(3, 5));
+    std::string path = LevelData::downloadedPath();
+    std::string big = levelFile(9, 3000);
+    ASSERT_TRUE(eng::Files::writeFileAtomic(path, levelFile(9, 3)));
+    for (int round = 0; round < 5; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            char c = 1;
+            for (;;) {
+                eng::Files::writeFileAtomic(path, big);
+                if (write(fds[1], &c, 1) != 1) _exit(1);
+            }
+        }
+        close(fds[1]);
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1); // one whole write done, the next under way
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(fds[0]);
+        settings().setInt("jsonVersion", 9);
+        LevelData::clearCache();
+        levelLayer::resetAttempt();
+        EXPECT_EQ(gs().levelCount, 3000) << "round " << round;
+    }
+}
+
+} // namespace

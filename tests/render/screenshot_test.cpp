@@ -1,0 +1,335 @@
+// Renders a real scene in a GL ES 2 window (under Xvfb in CI) and checks the
+// pixels read back: atlas sprites batched into one draw call, a label, a
+// sprite with an inverted, alpha-tested stencil hole, and a render texture.
+
+#if defined(GAME_WITH_WINDOW)
+
+#include "engine/base/Director.h"
+#include "engine/base/Events.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "support/ContentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+class Screenshot : public test::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        if (!Window::displayAvailable()) GTEST_SKIP() << "no display";
+        Window::Options o;
+        o.width = 360;
+        o.height = 640;
+        o.resizable = false;
+        o.vsync = false;
+        ASSERT_TRUE(window_.open(o));
+        Director::instance()->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+    }
+    void TearDown() override {
+        window_.close();
+        ContentFixture::TearDown();
+    }
+
+    // Reads the window after drawing the running scene; pixel of a design
+    // point (y up).
+    Image frame() {
+        GLRenderer* r = window_.renderer();
+        r->renderScene(Director::instance()->getRunningScene());
+        Image img;
+        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
+        window_.swap();
+        return img;
+    }
+    uint32_t at(const Image& img, float dx, float dy) const {
+        float k = float(window_.pixelWidth()) / 720.0f;
+        int px = int(dx * k), py = img.height() - 1 - int(dy * k);
+        return img.pixelRGBA(px, py) | 0xff; // the window's alpha is not what is checked
+    }
+
+    Window window_;
+};
+
+TEST_F(Screenshot, SceneDrawsAtlasLabelClipAndRenderTexture) {
+    writeTwoColourSheet();
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist"));
+    writePng("white.png", test::solidImage(16, 16, 0xffffffffu));
+    writePng("yellow.png", test::solidImage(16, 16, 0xffff00ffu));
+    // Left half opaque, right half transparent: with an alpha threshold only
+    // the left half cuts the hole.
+    writePng("halfhole.png", test::makeImage(16, 16, [](int x, int) { return x < 8 ? 0xffffffffu : 0xffffff00u; }));
+
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+
+    Sprite* red = Sprite::createWithSpriteFrameName("red.png");
+    Sprite* green = Sprite::createWithSpriteFrameName("green.png");
+    red->setScale(4);
+    green->setScale(4);
+    red->setPosition(150, 1100);
+    green->setPosition(400, 1100);
+    scene->addChild(red);
+    scene->addChild(green);
+
+    Label* label = Label::createWithTTF("HELLO", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 96);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(360, 900);
+    scene->addChild(label);
+
+    Sprite* hole = Sprite::create("halfhole.png");
+    hole->setScale(200.0f / 16.0f);
+    ClippingNode* clip = ClippingNode::create(hole);
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0.5f);
+    clip->setPosition(360, 600);
+    Sprite* yellow = Sprite::create("yellow.png");
+    yellow->setScale(500.0f / 16.0f, 300.0f / 16.0f);
+    clip->addChild(yellow);
+    scene->addChild(clip);
+
+    // Blue texture with a green square in its top-left quadrant.
+    RenderTexture* rt = RenderTexture::create(128, 128);
+    ASSERT_NE(rt, nullptr);
+    Sprite* mark = Sprite::createWithSpriteFrameName("green.png");
+    mark->setPosition(32, 96);
+    rt->beginWithClear(0, 0, 1, 1);
+    mark->visit(window_.renderer(), Affine::identity(), true);
+    rt->end();
+    rt->setAnchorPoint(Vec2(0.5f, 0.5f));
+    rt->setPosition(360, 250);
+    scene->addChild(rt);
+
+    Image img = frame();
+    ASSERT_FALSE(img.empty());
+    // Set SCREENSHOT_DIR to keep the picture for a look.
+    if (const char* dir = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(dir) + "/content_scene.png");
+
+    EXPECT_EQ(at(img, 150, 1100), 0xff0000ffu) << "red atlas sprite";
+    EXPECT_EQ(at(img, 400, 1100), 0x00ff00ffu) << "green atlas sprite";
+    EXPECT_EQ(at(img, 275, 1100), 0x000000ffu) << "between the sprites";
+
+    // Label: bright pixels inside its box, none just outside it.
+    Rect box = label->getBoundingBox();
+    int bright = 0;
+    for (float x = box.minX(); x < box.maxX(); x += 2)
+        for (float y = box.minY(); y < box.maxY(); y += 2)
+            if ((at(img, x, y) >> 24) > 200) ++bright;
+    EXPECT_GT(bright, 100) << "label glyphs";
+    EXPECT_EQ(at(img, box.minX() - 20, box.midY()), 0x000000ffu);
+
+    EXPECT_EQ(at(img, 360 - 50, 600), 0x000000ffu) << "hole where the stencil is opaque";
+    EXPECT_EQ(at(img, 360 + 50, 600), 0xffff00ffu) << "no hole where the stencil is transparent";
+    EXPECT_EQ(at(img, 360 - 200, 600), 0xffff00ffu) << "clipped sprite outside the stencil";
+
+    EXPECT_EQ(at(img, 360 - 32, 250 + 32), 0x00ff00ffu) << "render texture, top-left quadrant";
+    EXPECT_EQ(at(img, 360 - 32, 250 - 32), 0x0000ffffu) << "render texture, bottom-left quadrant";
+    EXPECT_EQ(at(img, 360 + 32, 250 + 32), 0x0000ffffu) << "render texture, top-right quadrant";
+
+    // red + green share the atlas: one call; label, stencil, yellow, rt.
+    EXPECT_LE(window_.renderer()->lastFrameStats().drawCalls, 5u);
+}
+
+TEST_F(Screenshot, SavedRenderTextureMatchesWhatWasDrawn) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    RenderTexture* rt = RenderTexture::create(64, 32);
+    Sprite* s = Sprite::create("white.png");
+    s->setColor(Color3B(255, 0, 0));
+    s->setPosition(16, 16); // left half
+    s->setScale(2);
+    rt->beginWithClear(0, 0, 0, 1);
+    s->visit(window_.renderer(), Affine::identity(), true);
+    rt->end();
+    Image img = rt->newImage();
+    ASSERT_EQ(img.width(), 64);
+    EXPECT_EQ(img.pixelRGBA(16, 16), 0xff0000ffu);
+    EXPECT_EQ(img.pixelRGBA(48, 16), 0x000000ffu);
+
+    std::string saved;
+    ASSERT_TRUE(rt->saveToFile("shot.png", true, [&](RenderTexture*, const std::string& p) { saved = p; }));
+    RenderTexture::waitForSaves();
+    Director::instance()->stepFrames(1);
+    ASSERT_FALSE(saved.empty());
+    Image back;
+    ASSERT_TRUE(back.initWithFile(saved));
+    EXPECT_EQ(back.pixelRGBA(16, 16), 0xff0000ffu);
+    EXPECT_EQ(back.pixelRGBA(48, 16), 0x000000ffu);
+}
+
+TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
+    writePng("cyan.png", test::solidImage(8, 8, 0x00ffffffu));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* s = Sprite::create("cyan.png");
+    s->setScale(20);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(1, 0, 1, 1);
+    rt->end();
+    rt->setPosition(0, 0);
+    scene->addChild(rt);
+    Image first = frame();
+    EXPECT_EQ(at(first, 360, 640), 0x00ffffffu);
+    EXPECT_EQ(at(first, 32, 32), 0xff00ffffu);
+
+    // A new window is a new GL context: the cached texture and the render
+    // target must not use names of the old one.
+    window_.close();
+    Window::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.resizable = false;
+    o.vsync = false;
+    ASSERT_TRUE(window_.open(o));
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    Image second = frame();
+    EXPECT_EQ(at(second, 360, 640), 0x00ffffffu) << "uploaded again";
+    EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
+}
+
+TEST_F(Screenshot, ShaderFromAFileWithFloatAndVec2Uniforms) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    writeText("tint.fsh",
+              "varying vec2 v_texCoord;\nvarying vec4 v_color;\nuniform sampler2D u_texture;\n"
+              "uniform float red;\nuniform vec2 greenBlue;\n"
+              "void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(red, greenBlue, 1.0); }\n");
+    ShaderProgram* p = ShaderProgram::createWithFragmentFile("tint.fsh");
+    ASSERT_NE(p, nullptr);
+    p->setUniformFloat("red", 1.0f);
+    p->setUniformVec2("greenBlue", Vec2(0.0f, 1.0f));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* a = Sprite::create("white.png");
+    a->setShaderProgram(p);
+    a->setScale(20);
+    a->setPosition(200, 640);
+    scene->addChild(a);
+    Image img = frame();
+    EXPECT_FALSE(p->isBroken());
+    EXPECT_EQ(at(img, 200, 640), 0xff00ffffu);
+    p->setUniformVec2("greenBlue", Vec2(1.0f, 0.0f));
+    img = frame();
+    EXPECT_EQ(at(img, 200, 640), 0xffff00ffu) << "a changed uniform reaches the next frame";
+
+    // The game's blur shader, when the resources are there, compiles and
+    // keeps a flat colour flat.
+    std::string blur = std::string(GAME_SOURCE_DIR) + "/Resources/Shaders/example_Blur.fsh";
+    if (const char* env = std::getenv("GAME_RESOURCES_DIR")) blur = std::string(env) + "/Shaders/example_Blur.fsh";
+    if (!Files::isFile(blur)) return;
+    ShaderProgram* b = ShaderProgram::createWithFragmentFile(blur);
+    ASSERT_NE(b, nullptr);
+    b->setUniformVec2("resolution", Vec2(8, 8));
+    b->setUniformFloat("blurRadius", 5);
+    b->setUniformFloat("sampleNum", 5);
+    a->setShaderProgram(b);
+    a->setColor(Color3B(0, 0, 255));
+    img = frame();
+    EXPECT_FALSE(b->isBroken()) << "example_Blur.fsh compiles as GLSL ES 1.00";
+    EXPECT_EQ(at(img, 200, 640), 0x0000ffffu);
+}
+
+} // namespace
+
+namespace {
+
+// The mouse is the single touch, in design points; resizing reapplies the
+// resolution policy.
+class WindowInput : public test::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        if (!Window::displayAvailable()) GTEST_SKIP() << "no display";
+        Window::Options o;
+        o.width = 360;
+        o.height = 640;
+        o.vsync = false;
+        ASSERT_TRUE(window_.open(o));
+        Director::instance()->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+    }
+    void TearDown() override {
+        window_.close();
+        ContentFixture::TearDown();
+    }
+    void push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        }
+        SDL_PushEvent(&e);
+    }
+    Window window_;
+};
+
+TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    std::vector<std::pair<TouchPhase, Vec2>> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t) { seen.push_back({TouchPhase::Began, t->getLocation()}); return true; };
+    l->onTouchMoved = [&](Touch* t) { seen.push_back({TouchPhase::Moved, t->getLocation()}); };
+    l->onTouchEnded = [&](Touch* t) { seen.push_back({TouchPhase::Ended, t->getLocation()}); };
+    Director::instance()->getEventDispatcher()->addEventListenerWithFixedPriority(l, -1);
+
+    push(SDL_MOUSEMOTION, 10, 10); // not pressed: no touch
+    push(SDL_MOUSEBUTTONDOWN, 90, 160);
+    push(SDL_MOUSEMOTION, 180, 320);
+    push(SDL_MOUSEBUTTONUP, 180, 320);
+    ASSERT_TRUE(window_.pollEvents());
+    ASSERT_EQ(seen.size(), 3u);
+    float k = 720.0f / float(window_.pixelWidth()); // design points per pixel
+    EXPECT_EQ(seen[0].first, TouchPhase::Began);
+    EXPECT_NEAR(seen[0].second.x, 90 * k, 1);
+    EXPECT_NEAR(seen[0].second.y, 1280 - 160 * k, 1) << "y up in design space";
+    EXPECT_EQ(seen[1].first, TouchPhase::Moved);
+    EXPECT_NEAR(seen[1].second.x, 360, 1);
+    EXPECT_NEAR(seen[1].second.y, 640, 1);
+    EXPECT_EQ(seen[2].first, TouchPhase::Ended);
+}
+
+TEST_F(WindowInput, ResizeReappliesThePolicy) {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 480, 640);
+    // The X server answers asynchronously; poll a bounded number of rounds
+    // for the size change to arrive.
+    for (int i = 0; i < 200 && window_.pixelWidth() != 480; ++i) {
+        window_.pollEvents();
+        SDL_PumpEvents();
+    }
+    if (window_.pixelWidth() != 480) GTEST_SKIP() << "the display did not resize the window";
+    Director* d = Director::instance();
+    EXPECT_EQ(d->getFrameSize(), Size(480, 640));
+    // ShowAll: 720 x 1280 fits by height (0.5 px per point), bars left and right.
+    EXPECT_FLOAT_EQ(d->getScaleX(), 0.5f);
+    Renderer::Viewport v = window_.renderer()->screenViewport();
+    EXPECT_EQ(v.w, 360);
+    EXPECT_EQ(v.h, 640);
+    EXPECT_EQ(v.x, 60);
+    EXPECT_EQ(v.y, 0);
+}
+
+} // namespace
+
+#endif // GAME_WITH_WINDOW
