@@ -20,6 +20,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace fuzz {
@@ -227,6 +229,7 @@ void particleDriver(const uint8_t* data, size_t size) {
         FUZZ_EXPECT(p->getParticleCount() <= p->getTotalParticles(), "particle: more particles than the total");
         FUZZ_EXPECT(p->getTotalParticles() <= eng::ParticleSystem::kMaxParticlesLimit, "particle: total over the limit");
     }
+    if (std::getenv("FUZZ_DEBUG")) std::fprintf(stderr, "particles: %d of %d\n", p->getParticleCount(), p->getTotalParticles());
     p->stopSystem();
     stage.frames(5);
     p->resetSystem();

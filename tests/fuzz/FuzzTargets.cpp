@@ -21,6 +21,7 @@
 #include "promo/InterInstance.h"
 
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,7 +195,34 @@ std::vector<std::string> levelDataSeeds() {
     // level start, which copies them into the settings as text).
     const std::string deep = "{\"Version\":1,\"levelData\":[{\"missionType\":\"1\",\"levelInfo\":" + deepArray(100000) +
                              ",\"levelChoice\":" + deepArray(100000) + "},{\"levelInfo\":[]}]}";
-    return {fixtureLevelFile(3), deep};
+    std::vector<std::string> seeds = {fixtureLevelFile(3), deep};
+    // The shipped campaign is too large to mutate whole: one level of each
+    // kind (mission type, board size, bosses) out of it, plus a last entry.
+    bool ok = false;
+    const std::string campaign =
+        eng::Files::instance().readText(std::string(GAME_SOURCE_DIR) + "/Resources/levelData.json", &ok);
+    LevelData::Doc doc = ok ? LevelData::parse(campaign) : nullptr;
+    if (const rapidjson::Value* levels = LevelData::levels(doc)) {
+        rapidjson::Document out;
+        out.SetObject();
+        auto& a = out.GetAllocator();
+        out.AddMember("Version", LevelData::versionOf(*doc), a);
+        rapidjson::Value picked(rapidjson::kArrayType);
+        std::vector<std::string> kinds;
+        for (const rapidjson::Value& e : levels->GetArray()) {
+            const std::string kind = std::to_string(leveljson::textInt(e, "missionType")) + "/" +
+                                     std::to_string(leveljson::intValue(e, "specialShape")) + "/" +
+                                     (leveljson::member(e, "bossType") ? "b" : "") +
+                                     (leveljson::member(e, "levelChoice") ? "c" : "");
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end() || kinds.size() >= 16) continue;
+            kinds.push_back(kind);
+            picked.PushBack(rapidjson::Value(e, a), a);
+        }
+        picked.PushBack(rapidjson::Value(levels->GetArray()[levels->Size() - 1], a), a);
+        out.AddMember("levelData", picked, a);
+        seeds.push_back(levelLayer::JsonToString(out));
+    }
+    return seeds;
 }
 
 // ---------------------------------------------------------------------------
@@ -539,23 +567,90 @@ std::vector<std::string> houseAdCatalogueSeeds() {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"levelData", levelDataDriver, levelDataSeeds, true, 1500},
+        {"levelData", levelDataDriver, levelDataSeeds, true, 1500, {"Resources/levelData.json"}},
         {"savedLayout", savedLayoutDriver, savedLayoutSeeds, false, 3000},
-        {"levelReply", levelReplyDriver, levelReplySeeds, true, 1000},
+        {"levelReply", levelReplyDriver, levelReplySeeds, true, 1000, {"tools/devserver/data/levels/*.json"}},
         {"buildConfig", buildConfigDriver, buildConfigSeeds, false, 3000},
-        {"zip", zipDriver, zipSeeds, false, 3000},
-        {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000},
+        {"zip", zipDriver, zipSeeds, false, 3000, {"tools/assets/creatives/*.zip"}},
+        {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000, {"tools/assets/creatives/*.zip"}},
         {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
-        {"adConfig", adConfigDriver, adConfigSeeds, true, 1500},
-        {"plist", plistDriver, plistSeeds, false, 2000},
-        {"spriteSheet", spriteSheetDriver, spriteSheetSeeds, false, 1000},
-        {"particle", particleDriver, particleSeeds, false, 600},
-        {"bmfont", bmfontDriver, bmfontSeeds, false, 1500},
-        {"png", pngDriver, pngSeeds, false, 1500},
-        {"layoutCsb", layoutCsbDriver, layoutCsbSeeds, true, 1000},
-        {"layoutCcbi", layoutCcbiDriver, layoutCcbiSeeds, true, 1000},
+        {"adConfig", adConfigDriver, adConfigSeeds, true, 1500, {"Resources/ad.json"}},
+        {"plist", plistDriver, plistSeeds, false, 2000, {"Resources/imageplist/*.plist", "Resources/res/*.plist"}},
+        {"spriteSheet", spriteSheetDriver, spriteSheetSeeds, false, 1500, {"Resources/imageplist/*.plist"}},
+        {"particle", particleDriver, particleSeeds, false, 1500, {"Resources/res/*.plist"}},
+        {"bmfont", bmfontDriver, bmfontSeeds, false, 1500, {"Resources/fonts/*.fnt"}},
+        {"png", pngDriver, pngSeeds, false, 1500, {"Resources/VuRes/*.png"}},
+        {"layoutCsb", layoutCsbDriver, layoutCsbSeeds, true, 1000, {"Resources/res/*.csb"}},
+        {"layoutCcbi", layoutCcbiDriver, layoutCcbiSeeds, true, 1000, {"tools/assets/creatives/*.zip:*.ccbi"}},
     };
     return all;
+}
+
+namespace {
+
+bool matches(const std::string& name, const std::string& pattern) {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos) return name == pattern;
+    const std::string pre = pattern.substr(0, star), post = pattern.substr(star + 1);
+    return name.size() >= pre.size() + post.size() && name.compare(0, pre.size(), pre) == 0 &&
+           name.compare(name.size() - post.size(), post.size(), post) == 0;
+}
+
+std::string readWhole(const std::string& path) {
+    bool ok = false;
+    return eng::Files::instance().readText(path, &ok);
+}
+
+// Entries of an archive whose names match `pattern`.
+std::vector<std::string> zipEntries(const std::string& archive, const std::string& pattern) {
+    std::vector<std::string> out;
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
+        std::string name = st.name;
+        const size_t slash = name.rfind('/');
+        if (!matches(slash == std::string::npos ? name : name.substr(slash + 1), pattern)) continue;
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (!f) continue;
+        std::string data(static_cast<size_t>(st.size), '\0');
+        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (got == static_cast<zip_int64_t>(st.size)) out.push_back(std::move(data));
+    }
+    zip_discard(z);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> shippedInputs(const Target& t, size_t maxFiles) {
+    std::vector<std::string> out;
+    for (const char* spec : t.shipped) {
+        std::string pattern = spec, inner;
+        if (const size_t colon = pattern.find(':'); colon != std::string::npos) {
+            inner = pattern.substr(colon + 1);
+            pattern.resize(colon);
+        }
+        const size_t slash = pattern.rfind('/');
+        const std::string dir = std::string(GAME_SOURCE_DIR) + "/" + pattern.substr(0, slash + 1);
+        std::vector<std::string> names = eng::Files::listDirectory(dir);
+        std::sort(names.begin(), names.end());
+        size_t taken = 0;
+        for (const std::string& n : names) {
+            if (taken >= maxFiles || !matches(n, pattern.substr(slash + 1))) continue;
+            ++taken;
+            if (inner.empty()) {
+                out.push_back(readWhole(dir + n));
+            } else {
+                for (std::string& e : zipEntries(dir + n, inner)) out.push_back(std::move(e));
+            }
+        }
+    }
+    return out;
 }
 
 const Target* findTarget(const std::string& name) {

@@ -29,10 +29,16 @@ struct Target {
     std::vector<std::string> (*seeds)(); // valid inputs built in code, besides the corpus files
     bool json;                          // the inputs are JSON text (structural mutations apply)
     int ciInputs;                       // mutated inputs the CI test feeds it
+    // Shipped files that are valid inputs, relative to the source tree:
+    // "dir/*.ext", or "dir/*.zip:*.ext" for the entries of archives.
+    std::vector<const char*> shipped = {};
 };
 
 const std::vector<Target>& targets();
 const Target* findTarget(const std::string& name);
+
+// The target's shipped inputs (at most `maxFiles` per pattern, by name order).
+std::vector<std::string> shippedInputs(const Target& t, size_t maxFiles = 8);
 
 // Receives each broken promise (one line). Returns the previous handler.
 using FailureHandler = std::function<void(const std::string& what)>;

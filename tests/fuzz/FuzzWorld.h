@@ -107,7 +107,15 @@ struct World {
         eng::Files::createDirectories(res);
         eng::Files& f = eng::Files::instance();
         f.setWritablePath(writable);
-        f.setSearchPaths({res, writable});
+        // The sandbox first, then the shipped resources, so the pictures,
+        // fonts and textures that layouts, sheets and particles name exist.
+        std::vector<std::string> paths = {res, writable};
+#ifdef GAME_SOURCE_DIR
+        const std::string shipped = std::string(GAME_SOURCE_DIR) + "/Resources";
+        paths.push_back(shipped);
+        for (const char* sub : {"res", "fonts", "image", "imageplist", "VuRes"}) paths.push_back(shipped + "/" + sub);
+#endif
+        f.setSearchPaths(paths);
         eng::Settings::release();
         eng::Audio::setBackend(nullptr);
         // Broken inputs log a line each; thousands of them would only slow the run.

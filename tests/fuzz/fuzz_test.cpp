@@ -96,6 +96,7 @@ protected:
     std::vector<std::string> corpus() const {
         std::vector<std::string> seeds = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/corpus" / GetParam().name);
         for (std::string& s : GetParam().seeds()) seeds.push_back(std::move(s));
+        for (std::string& s : fuzz::shippedInputs(GetParam())) seeds.push_back(std::move(s));
         return seeds;
     }
 

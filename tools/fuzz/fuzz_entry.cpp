@@ -1,8 +1,9 @@
 // The libFuzzer entry of one driver of tests/fuzz/FuzzTargets.h, chosen at
 // build time (FUZZ_TARGET_NAME).
 //
-// FUZZ_WRITE_SEEDS=<dir>: writes the driver's seeds built in code into <dir>
-// (one file each) and exits, so a run can start from them.
+// FUZZ_WRITE_SEEDS=<dir>: writes the driver's seeds built in code and the
+// shipped files it reads into <dir> (one file each) and exits, so a run can
+// start from them.
 
 #include "FuzzTargets.h"
 
@@ -31,9 +32,10 @@ const fuzz::Target& target() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
         int i = 0;
-        for (const std::string& s : target().seeds()) {
+        for (const std::string& s : target().seeds())
             std::ofstream(std::string(dir) + "/seed-" + std::to_string(i++), std::ios::binary) << s;
-        }
+        for (const std::string& s : fuzz::shippedInputs(target(), 64))
+            std::ofstream(std::string(dir) + "/shipped-" + std::to_string(i++), std::ios::binary) << s;
         std::exit(0);
     }
     return 0;
