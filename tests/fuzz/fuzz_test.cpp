@@ -65,7 +65,7 @@ uint32_t seedOf(const std::string& name) {
 
 constexpr size_t kMaxBaseSize = 64u << 10;
 
-class FuzzTest : public ::testing::TestWithParam<fuzz::Target> {
+class FuzzTest : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override {
         failures_ = 0;
@@ -73,7 +73,7 @@ protected:
             ++failures_;
             if (failures_ <= 5) {
                 const std::string file = keep(current_);
-                ADD_FAILURE() << GetParam().name << ": " << what << " (input " << index_ << ", " << current_.size()
+                ADD_FAILURE() << target().name << ": " << what << " (input " << index_ << ", " << current_.size()
                               << " bytes, kept as " << file << ")";
             }
         });
@@ -83,22 +83,24 @@ protected:
     void feed(const std::string& input, int index) {
         current_ = input;
         index_ = index;
-        fuzz::run(GetParam(), input);
+        fuzz::run(target(), input);
     }
     std::string keep(const std::string& input) {
         const fs::path dir = fs::path(GAME_BINARY_DIR) / "fuzz-failures";
         std::error_code ec;
         fs::create_directories(dir, ec);
-        const fs::path file = dir / (std::string(GetParam().name) + "-" + std::to_string(index_));
+        const fs::path file = dir / (std::string(target().name) + "-" + std::to_string(index_));
         std::ofstream(file, std::ios::binary) << input;
         return file.string();
     }
     std::vector<std::string> corpus() const {
-        std::vector<std::string> seeds = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/corpus" / GetParam().name);
-        for (std::string& s : GetParam().seeds()) seeds.push_back(std::move(s));
-        for (std::string& s : fuzz::shippedInputs(GetParam())) seeds.push_back(std::move(s));
+        std::vector<std::string> seeds = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/corpus" / target().name);
+        for (std::string& s : target().seeds()) seeds.push_back(std::move(s));
+        for (std::string& s : fuzz::shippedInputs(target())) seeds.push_back(std::move(s));
         return seeds;
     }
+
+    static const fuzz::Target& target() { return fuzz::targets()[GetParam()]; }
 
     int failures_ = 0;
     std::string current_;
@@ -107,7 +109,7 @@ protected:
 };
 
 TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
-    const fuzz::Target& t = GetParam();
+    const fuzz::Target& t = target();
     const std::vector<std::string> seeds = corpus();
     ASSERT_FALSE(seeds.empty());
     int index = 0;
@@ -136,7 +138,7 @@ TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
 // files into the corpus.
 TEST_P(FuzzTest, DISABLED_KnownFailures) {
     const bool was = fuzz::setKnownIssueChecks(true);
-    const auto files = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/known-failures" / GetParam().name);
+    const auto files = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/known-failures" / target().name);
     int index = 0;
     for (const std::string& s : files) feed(s, index++);
     fuzz::setKnownIssueChecks(was);
@@ -149,7 +151,7 @@ TEST_P(FuzzTest, DISABLED_Replay) {
     const char* file = std::getenv("FUZZ_REPLAY");
     if (!file) GTEST_SKIP() << "set FUZZ_REPLAY=<file>";
     const char* only = std::getenv("FUZZ_TARGET");
-    if (only && std::string(only) != GetParam().name) GTEST_SKIP();
+    if (only && std::string(only) != target().name) GTEST_SKIP();
     feed(readFile(file), 0);
     EXPECT_EQ(failures_, 0);
 }
@@ -167,7 +169,8 @@ TEST(FuzzPrograms, EveryDriverHasOne) {
     EXPECT_EQ(names, drivers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parsers, FuzzTest, ::testing::ValuesIn(fuzz::targets()),
-                         [](const ::testing::TestParamInfo<fuzz::Target>& i) { return std::string(i.param.name); });
+// By index: the drivers' table is built on first use, after the test registry.
+INSTANTIATE_TEST_SUITE_P(Parsers, FuzzTest, ::testing::Range<size_t>(0, fuzz::targets().size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return std::string(fuzz::targets()[i.param].name); });
 
 } // namespace

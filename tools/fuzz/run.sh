@@ -15,6 +15,7 @@ DICT=()
 [[ -f $ROOT/tools/fuzz/$NAME.dict ]] && DICT=(-dict="$ROOT/tools/fuzz/$NAME.dict")
 SEEDS=()
 [[ -d $ROOT/tests/fuzz/corpus/$NAME ]] && SEEDS=("$ROOT/tests/fuzz/corpus/$NAME")
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tools/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tools/fuzz/ubsan.supp}
 # Leaks are checked at exit of every run; -rss_limit keeps a runaway input visible.
 exec "$BIN" "$WORK" "${SEEDS[@]}" "${DICT[@]}" -max_total_time="$SECONDS_" -max_len=65536 \
