@@ -192,6 +192,7 @@ protected:
 
 private:
     void beginBatch(Texture* t, ShaderProgram* p, BlendFunc b);
+    ShaderProgram* standardProgram();
     bool sameState(Texture* t, ShaderProgram* p, BlendFunc b) const;
 
     Color4F clearColor_{0, 0, 0, 1};
@@ -203,6 +204,8 @@ private:
     uint64_t batchGeneration_ = 0;
     BlendFunc batchBlend_;
     bool batchQuadsOnly_ = true;
+    ShaderProgram* standard_ = nullptr;
+    uint64_t standardEpoch_ = 0;
     bool inFrame_ = false;
     static Renderer* gpu_;
     static uint64_t gpuGeneration_;
