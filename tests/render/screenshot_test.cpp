@@ -239,6 +239,22 @@ protected:
     Window window_;
 };
 
+TEST_F(WindowInput, ContextHasTheRequestedBuffers) {
+    struct Case { SDL_GLattr attr; int want; const char* name; } cases[] = {
+        {SDL_GL_RED_SIZE, 8, "red"}, {SDL_GL_GREEN_SIZE, 8, "green"}, {SDL_GL_BLUE_SIZE, 8, "blue"},
+        {SDL_GL_ALPHA_SIZE, 8, "alpha"}, {SDL_GL_DEPTH_SIZE, 24, "depth"}, {SDL_GL_STENCIL_SIZE, 8, "stencil"},
+        {SDL_GL_MULTISAMPLESAMPLES, 0, "samples"}, {SDL_GL_CONTEXT_MAJOR_VERSION, 2, "GL ES major"},
+    };
+    for (const auto& c : cases) {
+        int v = -1;
+        ASSERT_EQ(SDL_GL_GetAttribute(c.attr, &v), 0) << c.name;
+        EXPECT_EQ(v, c.want) << c.name;
+    }
+    int profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_ES);
+}
+
 TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
     Scene* scene = Scene::create();
     Director::instance()->runWithScene(scene);
