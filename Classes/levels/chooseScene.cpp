@@ -3,6 +3,14 @@
 #include "engine/base/Settings.h"
 #include "levels/GameState.h"
 
+chooseScene* chooseScene::create() { return eng::createObject<chooseScene>(); }
+
+bool chooseScene::init() {
+    if (!eng::Scene::init()) return false;
+    openHome();
+    return true;
+}
+
 void chooseScene::clearLevelData() {
     eng::Settings& s = eng::Settings::instance();
     s.setString("game_state_json", "");

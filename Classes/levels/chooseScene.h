@@ -6,6 +6,10 @@
 
 class chooseScene : public eng::Scene {
 public:
+    // Runs openHome(), then builds the screen.
+    static chooseScene* create();
+    bool init() override;
+
     // The progress bookkeeping of opening the home screen: board size back to
     // 8, "levelBest" at least 1, and on the first opening "coinNum" = 0
     // (later openings empty the current-level layout instead).

@@ -1,0 +1,3 @@
+# Layout-file readers (.csb, .ccbi); RapidJSON is header-only.
+file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(engine PRIVATE ${_srcs})
