@@ -218,6 +218,12 @@ bool RenderTexture::saveToFile(const std::string& name, bool withAlpha, SaveCall
     return true;
 }
 
+Sprite* RenderTexture::makeSprite() const {
+    Sprite* s = Sprite::createWithTexture(texture_.get());
+    if (s) s->setFlippedY(true);
+    return s;
+}
+
 size_t RenderTexture::pendingSaves() { return g_pendingSaves.load(); }
 
 void RenderTexture::waitForSaves() { g_saves.joinAll(); }

@@ -158,6 +158,28 @@ TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
     EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
 }
 
+TEST_F(Screenshot, SpriteMadeFromARenderTextureIsUpright) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    Sprite* top = Sprite::create("white.png");
+    top->setColor(Color3B(255, 0, 0));
+    top->setScale(8, 4);
+    top->setPosition(32, 48); // the upper half
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->renderNode(top);
+    rt->end();
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* s = rt->makeSprite();
+    ASSERT_NE(s, nullptr);
+    s->setScale(4);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(at(img, 360, 640 + 64), 0xff0000ffu) << "red stays on top";
+    EXPECT_EQ(at(img, 360, 640 - 64), 0x0000ffffu);
+}
+
 TEST_F(Screenshot, ShaderFromAFileWithFloatAndVec2Uniforms) {
     writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
     writeText("tint.fsh",
