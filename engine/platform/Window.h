@@ -6,6 +6,10 @@
 //
 // Resizing the window sets the director's frame size, which reapplies the
 // design-resolution policy; the renderer's viewport follows.
+//
+// open() attaches the renderer to the director and takes the director's
+// after-frame hook to end the frame and swap; a host that needs the hook
+// must chain: end the renderer's frame, then swap().
 
 #include "engine/math/Geometry.h"
 

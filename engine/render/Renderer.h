@@ -73,7 +73,9 @@ public:
     bool isInFrame() const { return inFrame_; }
     // Attaches this renderer to the director: the director draws the running
     // scene each frame, and its after-frame hook ends the frame and then
-    // calls `present` (the window swaps buffers there).
+    // calls `present` (the window swaps buffers there). The director has one
+    // after-frame hook: code that installs its own must call endFrame() and
+    // present the frame itself.
     void attachToDirector(std::function<void()> present = nullptr);
     // Detaches it (and the after-frame hook) if it is the attached one.
     void detachFromDirector();
