@@ -65,7 +65,9 @@ uint32_t seedOf(const std::string& name) {
 
 constexpr size_t kMaxBaseSize = 64u << 10;
 
-class FuzzTest : public ::testing::TestWithParam<size_t> {
+// Feeds inputs to drivers, turning broken promises into test failures (the
+// first five of a test with the input kept on disk).
+class FuzzBase : public ::testing::Test {
 protected:
     void SetUp() override {
         failures_ = 0;
@@ -73,39 +75,44 @@ protected:
             ++failures_;
             if (failures_ <= 5) {
                 const std::string file = keep(current_);
-                ADD_FAILURE() << target().name << ": " << what << " (input " << index_ << ", " << current_.size()
+                ADD_FAILURE() << target_->name << ": " << what << " (input " << index_ << ", " << current_.size()
                               << " bytes, kept as " << file << ")";
             }
         });
     }
     void TearDown() override { fuzz::setFailureHandler(std::move(previous_)); }
 
-    void feed(const std::string& input, int index) {
+    void feed(const fuzz::Target& t, const std::string& input, int index) {
+        target_ = &t;
         current_ = input;
         index_ = index;
-        fuzz::run(target(), input);
+        fuzz::run(t, input);
     }
     std::string keep(const std::string& input) {
         const fs::path dir = fs::path(GAME_BINARY_DIR) / "fuzz-failures";
         std::error_code ec;
         fs::create_directories(dir, ec);
-        const fs::path file = dir / (std::string(target().name) + "-" + std::to_string(index_));
+        const fs::path file = dir / (std::string(target_->name) + "-" + std::to_string(index_));
         std::ofstream(file, std::ios::binary) << input;
         return file.string();
     }
+
+    int failures_ = 0;
+    const fuzz::Target* target_ = nullptr;
+    std::string current_;
+    int index_ = 0;
+    fuzz::FailureHandler previous_;
+};
+
+class FuzzTest : public FuzzBase, public ::testing::WithParamInterface<size_t> {
+protected:
+    static const fuzz::Target& target() { return fuzz::targets()[GetParam()]; }
     std::vector<std::string> corpus() const {
         std::vector<std::string> seeds = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/corpus" / target().name);
         for (std::string& s : target().seeds()) seeds.push_back(std::move(s));
         for (std::string& s : fuzz::shippedInputs(target())) seeds.push_back(std::move(s));
         return seeds;
     }
-
-    static const fuzz::Target& target() { return fuzz::targets()[GetParam()]; }
-
-    int failures_ = 0;
-    std::string current_;
-    int index_ = 0;
-    fuzz::FailureHandler previous_;
 };
 
 TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
@@ -113,8 +120,8 @@ TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
     const std::vector<std::string> seeds = corpus();
     ASSERT_FALSE(seeds.empty());
     int index = 0;
-    for (const std::string& s : seeds) feed(s, index++);
-    for (const std::string& s : hostileInputs()) feed(s, index++);
+    for (const std::string& s : seeds) feed(t, s, index++);
+    for (const std::string& s : hostileInputs()) feed(t, s, index++);
 
     double scale = 1;
     if (const char* e = std::getenv("FUZZ_SCALE")) scale = std::max(0.0, std::atof(e));
@@ -128,31 +135,40 @@ TEST_P(FuzzTest, SurvivesTheCorpusAndItsMutations) {
     fuzz::Mutator m(seedOf(t.name));
     for (int i = 0; i < count && failures_ < 20; ++i) {
         const std::string& base = bases[m.below(static_cast<uint32_t>(bases.size()))];
-        feed(m.mutate(base, bases, t.json), index++);
+        feed(t, m.mutate(base, bases, t.json), index++);
     }
     EXPECT_EQ(failures_, 0);
 }
 
-// Inputs that still break a parser whose owner is fixing it; enable with
-// --gtest_also_run_disabled_tests once the fix has landed, then move the
-// files into the corpus.
-TEST_P(FuzzTest, DISABLED_KnownFailures) {
+// By index: the drivers' table is built on first use, after the test registry.
+INSTANTIATE_TEST_SUITE_P(Parsers, FuzzTest, ::testing::Range<size_t>(0, fuzz::targets().size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return std::string(fuzz::targets()[i.param].name); });
+
+using FuzzTools = FuzzBase;
+
+// Inputs that still break a promise whose owner has been told
+// (tests/fuzz/known-failures/README.md); run with
+// --gtest_also_run_disabled_tests. Once a fix has landed, move its files into
+// the corpus.
+TEST_F(FuzzTools, DISABLED_KnownFailures) {
     const bool was = fuzz::setKnownIssueChecks(true);
-    const auto files = filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/known-failures" / target().name);
-    int index = 0;
-    for (const std::string& s : files) feed(s, index++);
+    for (const fuzz::Target& t : fuzz::targets()) {
+        int index = 0;
+        for (const std::string& s : filesIn(fs::path(GAME_SOURCE_DIR) / "tests/fuzz/known-failures" / t.name))
+            feed(t, s, index++);
+    }
     fuzz::setKnownIssueChecks(was);
     EXPECT_EQ(failures_, 0);
 }
 
-// Replays one input file against every driver:
-//   FUZZ_REPLAY=<file> [FUZZ_TARGET=<name>] tests_fuzz --gtest_also_run_disabled_tests --gtest_filter="*Replay*"
-TEST_P(FuzzTest, DISABLED_Replay) {
+// Replays one input file against every driver (or the one named):
+//   FUZZ_REPLAY=<file> [FUZZ_TARGET=<name>] tests_fuzz --gtest_also_run_disabled_tests --gtest_filter='*Replay'
+TEST_F(FuzzTools, DISABLED_Replay) {
     const char* file = std::getenv("FUZZ_REPLAY");
     if (!file) GTEST_SKIP() << "set FUZZ_REPLAY=<file>";
     const char* only = std::getenv("FUZZ_TARGET");
-    if (only && std::string(only) != target().name) GTEST_SKIP();
-    feed(readFile(file), 0);
+    for (const fuzz::Target& t : fuzz::targets())
+        if (!only || std::string(only) == t.name) feed(t, readFile(file), 0);
     EXPECT_EQ(failures_, 0);
 }
 
@@ -170,7 +186,4 @@ TEST(FuzzPrograms, EveryDriverHasOne) {
 }
 
 // By index: the drivers' table is built on first use, after the test registry.
-INSTANTIATE_TEST_SUITE_P(Parsers, FuzzTest, ::testing::Range<size_t>(0, fuzz::targets().size()),
-                         [](const ::testing::TestParamInfo<size_t>& i) { return std::string(fuzz::targets()[i.param].name); });
-
 } // namespace
