@@ -20,6 +20,8 @@
 #include "promo/CreativeFiles.h"
 #include "promo/InterInstance.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -135,6 +137,22 @@ void playLoadedLevel(const char* where) {
     checkBoard(where);
 }
 
+// Nesting depth of a value, without recursion.
+size_t depthOf(const rapidjson::Value& v) {
+    size_t deepest = 0;
+    std::vector<std::pair<const rapidjson::Value*, size_t>> todo{{&v, 1}};
+    while (!todo.empty()) {
+        auto [x, d] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, d);
+        if (x->IsArray())
+            for (const auto& c : x->GetArray()) todo.emplace_back(&c, d + 1);
+        else if (x->IsObject())
+            for (const auto& m : x->GetObject()) todo.emplace_back(&m.value, d + 1);
+    }
+    return deepest;
+}
+
 // Starts level n the way the level map does (reset, then jump).
 void startLevel(int n) {
     if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(n);
@@ -178,11 +196,29 @@ void levelDataDriver(const uint8_t* data, size_t size) {
     std::vector<int> levels = {1, 2, 3, count / 2, count - 1, count, 0, -1};
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    LevelData::Doc doc = LevelData::parse(text);
+    const rapidjson::Value* entries = LevelData::levels(doc);
     for (int n : levels) {
+        eng::Settings::instance().remove("game_state_json");
         startLevel(n);
         playLoadedLevel("levelData: after starting a level");
         const GameState* gs = GameState::instance();
         FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
+        // A started level's board is kept in the settings as the compact
+        // JSON of the entry's "levelInfo" (null when it has none), exactly
+        // as RapidJSON's own (recursive) writer spells it.
+        if (!entries || gs->nowLevel != n || n < 1 || n > static_cast<int>(entries->Size())) continue;
+        const rapidjson::Value* info = leveljson::member((*entries)[static_cast<rapidjson::SizeType>(n - 1)], "levelInfo");
+        rapidjson::Value null;
+        const rapidjson::Value& board = info ? *info : null;
+        if (depthOf(board) >= 1000) continue;
+        rapidjson::StringBuffer buf;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buf);
+        board.Accept(writer);
+        FUZZ_EXPECT(eng::Settings::instance().getString("game_state_json", "<none>") ==
+                        std::string(buf.GetString(), buf.GetSize()),
+                    "levelData: the saved board is not the compact JSON of levelInfo");
     }
     resetLevelSingletons();
 }
