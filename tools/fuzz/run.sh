@@ -10,16 +10,16 @@ BIN=$BUILD/fuzz/fuzz_$NAME
 WORK=$BUILD/fuzz/corpus/$NAME
 CRASHES=$BUILD/fuzz/crashes/$NAME
 mkdir -p "$WORK" "$CRASHES"
-FUZZ_WRITE_SEEDS=$WORK "$BIN"
-DICT=()
-[[ -f $ROOT/tools/fuzz/$NAME.dict ]] && DICT=(-dict="$ROOT/tools/fuzz/$NAME.dict")
-SEEDS=()
-[[ -d $ROOT/tests/fuzz/corpus/$NAME ]] && SEEDS=("$ROOT/tests/fuzz/corpus/$NAME")
 # An allocation no system grants fails as it does outside the sanitizer
 # (malloc answers null) instead of stopping the run.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tools/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tools/fuzz/ubsan.supp}
+FUZZ_WRITE_SEEDS=$WORK "$BIN"
+DICT=()
+[[ -f $ROOT/tools/fuzz/$NAME.dict ]] && DICT=(-dict="$ROOT/tools/fuzz/$NAME.dict")
+SEEDS=()
+[[ -d $ROOT/tests/fuzz/corpus/$NAME ]] && SEEDS=("$ROOT/tests/fuzz/corpus/$NAME")
 # Leaks are checked at exit of every run; -rss_limit keeps a runaway input visible.
 exec "$BIN" "$WORK" "${SEEDS[@]}" "${DICT[@]}" -max_total_time="$SECONDS_" -max_len=65536 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$CRASHES/" "$@"
