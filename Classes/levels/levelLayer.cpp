@@ -10,6 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -87,7 +89,12 @@ std::string levelLayer::JsonToString(const rapidjson::Value& value) {
         case rapidjson::kTrueType: w.Bool(true); break;
         case rapidjson::kStringType: w.String(v.GetString(), v.GetStringLength()); break;
         case rapidjson::kNumberType:
-            if (v.IsDouble()) w.Double(v.GetDouble());
+            // The reader takes numbers beyond the double range (31e308) as
+            // infinities, which JSON cannot spell; the largest double reads
+            // back as the same for every reader of the game (not an integer,
+            // infinite as a float) and keeps the text parseable.
+            if (v.IsDouble()) w.Double(std::isfinite(v.GetDouble()) ? v.GetDouble()
+                                       : std::copysign(std::numeric_limits<double>::max(), v.GetDouble()));
             else if (v.IsInt()) w.Int(v.GetInt());
             else if (v.IsUint()) w.Uint(v.GetUint());
             else if (v.IsInt64()) w.Int64(v.GetInt64());

@@ -27,7 +27,8 @@ public:
     static void loadBaseRate(const rapidjson::Value& levels);
     // Copies one weight from the level's "baseRate" into GameState::baseRate.
     static void saveToMap(const std::string& key, const rapidjson::Value& levels);
-    // Compact JSON text of a value (no whitespace).
+    // Compact JSON text of a value (no whitespace). Numbers read as
+    // infinities (beyond the double range) are written as the largest double.
     static std::string JsonToString(const rapidjson::Value& value);
 
     // The last step of a level start builds the play scene. The play module

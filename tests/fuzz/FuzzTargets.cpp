@@ -215,10 +215,14 @@ void levelDataDriver(const uint8_t* data, size_t size) {
         if (depthOf(board) >= 1000) continue;
         rapidjson::StringBuffer buf;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buf);
-        board.Accept(writer);
-        FUZZ_EXPECT(eng::Settings::instance().getString("game_state_json", "<none>") ==
-                        std::string(buf.GetString(), buf.GetSize()),
-                    "levelData: the saved board is not the compact JSON of levelInfo");
+        const std::string saved = eng::Settings::instance().getString("game_state_json", "<none>");
+        // Accept fails on infinities (numbers beyond the double range), which
+        // the game writes as the largest double: then the text must parse.
+        if (board.Accept(writer))
+            FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()),
+                        "levelData: the saved board is not the compact JSON of levelInfo");
+        else
+            FUZZ_EXPECT(LevelData::parse(saved) != nullptr, "levelData: the saved board is not JSON");
     }
     resetLevelSingletons();
 }
@@ -231,7 +235,11 @@ std::vector<std::string> levelDataSeeds() {
     // level start, which copies them into the settings as text).
     const std::string deep = "{\"Version\":1,\"levelData\":[{\"missionType\":\"1\",\"levelInfo\":" + deepArray(100000) +
                              ",\"levelChoice\":" + deepArray(100000) + "},{\"levelInfo\":[]}]}";
-    std::vector<std::string> seeds = {fixtureLevelFile(3), deep};
+    // A board position beyond the double range (once saved as broken text,
+    // so the level started with the previous level's board).
+    const std::string huge = "{\"Version\":1,\"levelData\":[{\"missionType\":\"1\",\"levelInfo\":"
+                             "[{\"pos\":{\"X\":31e308,\"Y\":-31e308},\"color\":1}]},{\"levelInfo\":[]}]}";
+    std::vector<std::string> seeds = {fixtureLevelFile(3), deep, huge};
     // The shipped campaign is too large to mutate whole: one level of each
     // kind (mission type, board size, bosses) out of it, plus a last entry.
     bool ok = false;
@@ -349,7 +357,11 @@ std::vector<std::string> levelReplySeeds() {
     // written to the writable folder).
     const std::string deep = "{\"Version\":9,\"x\":" + deepArray(100000) + ",\"levelData\":[{\"levelInfo\":" +
                              deepArray(50000) + "},{}]}";
-    return {fixtureLevelFile(7), fixtureLevelFile(2), "{\"Version\":9}", "{\"Version\":8,\"levelData\":[]}", deep};
+    // A reply holding a number beyond the double range (once stored as
+    // broken text: the download was lost, though its version was trusted).
+    const std::string huge = "{\"Version\":9,\"levelData\":[{\"levelInfo\":[{\"pos\":{\"X\":31e308,\"Y\":0},"
+                             "\"color\":1}]},{}]}";
+    return {fixtureLevelFile(7), fixtureLevelFile(2), "{\"Version\":9}", "{\"Version\":8,\"levelData\":[]}", deep, huge};
 }
 
 // ---------------------------------------------------------------------------
