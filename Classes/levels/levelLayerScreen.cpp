@@ -37,6 +37,10 @@ int levelNumberOf(const rapidjson::Value& entry) {
     return static_cast<int>(v);
 }
 
+// The page of a level; levels below 1 (bad stored values) count as page 0,
+// where no button carries their number.
+int pageOf(int level) { return level >= 1 ? (level - 1) / levelLayer::kLevelsPerPage : 0; }
+
 bool isPlaceholder(const rapidjson::Value& entry) {
     const rapidjson::Value* name = leveljson::member(entry, "levelName");
     return name && name->IsString() && std::string(name->GetString()) == kPlaceholder;
@@ -117,7 +121,8 @@ void levelLayer::loadLevelInfo() {
     const int best = eng::Settings::instance().getInt("levelBest", 0);
     // Pages past the best level's page and the ones ahead of it stay out of
     // the view; they are not built, as nothing could ever show them.
-    const int lastShown = (best - 1) / kLevelsPerPage + gs->mapPagesAhead;
+    // (64-bit: the stored best level is outside data and may be anything.)
+    const long long lastShown = (static_cast<long long>(best) - 1) / kLevelsPerPage + gs->mapPagesAhead;
     const eng::Size vis = screenkit::visibleSize();
     for (int i = 0; i < pageCount && i <= lastShown; ++i) {
         eng::Node* page = eng::Node::create();
@@ -190,7 +195,7 @@ void levelLayer::addNewLogo() {
     if (gs->nowLevel == 0) return;
     screenkit::loadSharedSheet();
 
-    eng::Node* page = pageView_->getPage((gs->nowLevel - 1) / kLevelsPerPage);
+    eng::Node* page = pageView_->getPage(pageOf(gs->nowLevel));
     eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("ic_now.png");
     if (mark && page) {
         page->addChild(mark, 3);
@@ -201,7 +206,7 @@ void levelLayer::addNewLogo() {
     // before it. Without level data there is nothing to clamp to.
     if (gs->levelCount > 0 && gs->nowLevel >= gs->levelCount - 1) gs->nowLevel = gs->levelCount - 1;
 
-    page = pageView_->getPage((gs->nowLevel - 1) / kLevelsPerPage);
+    page = pageView_->getPage(pageOf(gs->nowLevel));
     eng::Node* button = page && gs->nowLevel >= 1 ? page->getChildByTag(gs->nowLevel) : nullptr;
     if (button && dynamic_cast<eng::Button*>(button)) {
         if (eng::Sprite* m = marker_.get()) m->setPosition(button->getPosition() + eng::Vec2(60, 140));
@@ -214,7 +219,7 @@ void levelLayer::addNewLogo() {
 }
 
 void levelLayer::showStartPage() {
-    const int page = openOnFirstPage_ ? 0 : (GameState::instance()->nowLevel - 1) / kLevelsPerPage;
+    const int page = openOnFirstPage_ ? 0 : pageOf(GameState::instance()->nowLevel);
     pageView_->setCurrentPageIndex(page);
     currentPage_ = pageView_->getCurrentPageIndex();
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "levels/chooseScene.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -141,6 +142,7 @@ TEST_F(MapScreen, MarkerSitsOnTheCurrentLevelOrTheMapOpensOnPageZero) {
         {"a level name that is not its position", renamed(30, 17, "99"), 100, 17, 17, false, 0},
         {"a page not shown yet", levelFile(1, 61), 1, 50, 50, false, 0},
         {"never started", levelFile(1, 30), 100, 0, 0, false, 0},
+        {"a broken stored level", levelFile(1, 30), 100, INT_MIN, INT_MIN, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
