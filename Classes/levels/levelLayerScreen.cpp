@@ -139,8 +139,8 @@ void levelLayer::loadLevelInfo() {
             const Vec2 at = convertPagePos(j, page, size);
             button->setAnchorPoint(Vec2(0.5f, 0.5f));
             button->setPosition(at);
-            // Touches also reach the page view, so a drag over the buttons
-            // turns the page.
+            // The touch goes on to the listeners under the button too; drags
+            // reach the page view through the button either way.
             button->setSwallowTouches(false);
             page->addChild(button, 2);
             eng::Sprite* shadow = screenkit::addSprite(page, kButtonShadow, at + Vec2(0, -8), 1);
