@@ -70,6 +70,7 @@ public:
     static void waitForSaves();
 
 private:
+    void startCapture(const Color4F* clear);
     Renderer* activeRenderer() const;
     bool gpuTargetLive() const;
     RefPtr<Texture> texture_;

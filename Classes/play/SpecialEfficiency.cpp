@@ -1,0 +1,298 @@
+#include "play/SpecialEfficiency.h"
+
+#include "app/AudioCtrl.h"
+#include "engine/base/Clock.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "levels/GameState.h"
+#include "play/ContentScale.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+SpecialEfficiency* g_instance = nullptr;
+
+// One frame animation of the catalogue. `frames` is a printf pattern with one
+// integer conversion left for the frame index (fixed arguments already
+// filled in by the caller).
+struct FrameAnim {
+    std::string sheet;
+    std::string frames;
+    int first;
+    int last;
+    float delayUnits;
+    float secondsPerUnit;
+    const char* sound; // nullptr: silent
+};
+
+std::string fmt(const char* pattern, int v) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, v);
+    return buf;
+}
+
+std::string fmt(const char* pattern, int v1, int v2) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, v1, v2);
+    return buf;
+}
+
+std::string fmt(const char* pattern, const char* s) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, s);
+    return buf;
+}
+
+eng::ActionInterval* build(const FrameAnim& a) {
+    if (a.sound) AudioCtrl::playEffect(a.sound);
+    eng::SpriteFrameCache& cache = eng::SpriteFrameCache::instance();
+    // A sheet that cannot be read logs its one line here; frames of the same
+    // names registered by other means (a combined sheet) are still used.
+    const bool loaded = cache.addSpriteFramesWithFile(a.sheet);
+    eng::Animation* anim = nullptr;
+    if (loaded || cache.getSpriteFrameByName(fmt(a.frames.c_str(), a.first)))
+        anim = eng::Animation::createFromPattern(a.frames, a.first, a.last, a.delayUnits, a.secondsPerUnit, 1);
+    if (eng::Animate* act = eng::Animate::create(anim)) return act;
+    // No picture to show: keep the duration so the caller's sequence still
+    // runs on time.
+    const float frames = float(a.last - a.first + 1);
+    return eng::DelayTime::create(frames * a.delayUnits * a.secondsPerUnit);
+}
+
+// The six numbered variants of the broken-pig and explosive sheets.
+int randomVariant() { return rand() % 6 + 1; }
+
+eng::ParticleSystem* particle(const std::string& file) {
+    eng::ParticleSystem* ps = eng::ParticleSystem::create(file);
+    if (!ps) {
+        // Logged by the reader. An empty system that never emits keeps the
+        // callers' add / stop / restart sequences harmless.
+        ps = eng::ParticleSystem::createWithTotalParticles(1);
+        if (!ps) return nullptr;
+        ps->setEmissionRate(0);
+        ps->setDuration(0);
+        ps->stopSystem();
+    }
+    ps->setScale(1);
+    ps->setLife(1);
+    ps->setLifeVar(1);
+    return ps;
+}
+
+} // namespace
+
+SpecialEfficiency* SpecialEfficiency::instance() {
+    if (!g_instance) g_instance = new SpecialEfficiency();
+    return g_instance;
+}
+
+void SpecialEfficiency::release() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool SpecialEfficiency::loadSharedSpriteSheet() {
+    return eng::SpriteFrameCache::instance().addSpriteFramesWithFile(kSharedSheet);
+}
+
+// --- frame animations ---------------------------------------------------------
+
+eng::ActionInterval* SpecialEfficiency::levelFightAnimationCreate() {
+    return build({"shandian2_.plist", "shandian2_%05d.png", 0, 23, 0.1f, 0.5f, "shandiantexiao.mp3"});
+}
+eng::ActionInterval* SpecialEfficiency::levelRotationAnimationCreate() {
+    return build({"rotation.plist", "rotation_%05d.png", 0, 2, 0.2f, 2.0f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::congraAniCreate() {
+    return build({"fireworks.plist", "f_fireworks_%d.png", 1, 36, 0.1f, 0.2f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelRedLine() {
+    return build({"redline.plist", "redline_%05d.png", 0, 22, 0.1f, 0.7f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelPigPlayCreate() {
+    return build({"pigPlay.plist", "z_pigplay_%d.png", 1, 30, 0.15f, 0.3f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelBoss10Create() {
+    return build({"pigAction.plist", "z_pigdefault_%d.png", 1, 12, 0.2f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelBoss20Create() {
+    return build({"yinfu.plist", "z_phonograph_horn%d.png", 1, 16, 0.2f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelGoldPlayCreate() {
+    return build({"goldPlay.plist", "z_goldplay_%d.png", 1, 30, 0.1f, 0.2f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelBossSuccessCreate() {
+    const int v = randomVariant();
+    return build({fmt("pigBroken%d.plist", v), fmt("y_pigbroken%d_%%d.png", v), 1, 10, 0.1f, 0.3f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelCoinBreak() {
+    return build({"goldBroken.plist", "z_pigbroken_%d.png", 1, 5, 0.2f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelTileBrokenNormal(int n, int t) {
+    // n comes from the caller's table of variants; rand() % 0 would be
+    // undefined, so a count below 1 means the one variant 1.
+    const int v = rand() % (n < 1 ? 1 : n) + 1;
+    const int t1 = (t == 26 || t == 27) ? 25 : t;
+    return build({fmt("drop%d_%d.plist", t1, v), fmt("drop%d_%d_%%d.png", t1, v), 1, 8, 0.1f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelTileDrop(int t) {
+    if (t == 31) return levelTrafficLightAc(28);
+    const int t2 = t == 11 ? 3 : t;
+    return build({fmt("drop%d.plist", t2), fmt("drop%d_%%d.png", t2), 1, 10, 0.1f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelTrafficLightAc(int t) {
+    const char* c = t == 29 ? "red" : t == 28 ? "green" : "yellow";
+    return build({fmt("%sTraffic.plist", c), fmt("z_drop_%s_%%d.png", c), 1, 10, 0.1f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelTileUp(int t) {
+    return build({fmt("up%d.plist", t), fmt("up%d_%%d.png", t), 1, 28, 0.1f, 0.2f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::levelLimBoom() {
+    return build({"limBoom.plist", "z_1_%d.png", 1, 42, 0.1f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::RockL() {
+    return build({"rockL.plist", "z_playlock%d.png", 1, 16, 0.1f, 0.4f, "tielianhuangdong.mp3"});
+}
+eng::ActionInterval* SpecialEfficiency::lockDrop(int k) {
+    return build({fmt("dropLock%d.plist", k), fmt("z_drop%d_%%d.png", k), 1, 10, 0.1f, 0.6f, "tielianduankai.mp3"});
+}
+eng::ActionInterval* SpecialEfficiency::giftTurn1() {
+    return build({"gift1.plist", "q_giftturn1_%d.png", 1, 10, 0.1f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::giftTurn2() {
+    return build({"gift2.plist", "e_base1_%d.png", 1, 36, 0.15f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::giftTurn3() {
+    return build({"explosive.plist", "e_explosive_broken%d.png", 1, 8, 0.2f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::explosiveBroken() {
+    const int v = randomVariant();
+    return build({fmt("explosive%d.plist", v), fmt("e_explosive_broken%d_%%d.png", v), 1, 10, 0.15f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::giftDirec(const std::string& d) {
+    // The word becomes part of file and frame names; anything but a plain
+    // word cannot name a sheet and is read as empty.
+    std::string w;
+    for (char c : d)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) w += c;
+        else { w.clear(); break; }
+    if (w.size() > 32) w.clear();
+    return build({fmt("gift%s.plist", w.c_str()), fmt("q_gift_%s1_%%d.png", w.c_str()), 1, 15, 0.1f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::giftDrop1() {
+    return build({"giftdrop.plist", "q_gift_drop1_%d.png", 1, 10, 0.1f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::giftDrop2() {
+    return build({"giftdrop2.plist", "e_diao1_%d.png", 1, 10, 0.15f, 0.6f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::daodanAni() {
+    return build({"daodan.plist", "e_missile_down1_%d.png", 1, 10, 0.3f, 0.4f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::daodanyanwu() {
+    return build({"daodanyanwu.plist", "fumes_%05d.png", 0, 47, 0.1f, 0.3f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::daodanFire() {
+    return build({"daodanFire.plist", "test1_%05d.png", 0, 15, 0.18f, 0.3f, nullptr});
+}
+eng::ActionInterval* SpecialEfficiency::phonograph() {
+    return build({"phonogragh.plist", "z_phonograph_drop1_%d.png", 1, 10, 0.2f, 0.4f, nullptr});
+}
+
+// --- particle effects ---------------------------------------------------------
+
+eng::ParticleSystem* SpecialEfficiency::levelParticleNomal(int i) {
+    return particle(fmt("particle_texture%d.plist", i));
+}
+
+eng::ParticleSystem* SpecialEfficiency::particleOverBrokenCreate() {
+    eng::ParticleSystem* ps = particle("particle_Over.plist");
+    if (ps) {
+        const eng::Color4F grey{203 / 255.0f, 203 / 255.0f, 203 / 255.0f, 1.0f};
+        ps->setStartColor(grey);
+        ps->setEndColor(grey);
+    }
+    return ps;
+}
+
+// --- flight paths ---------------------------------------------------------------
+
+eng::BezierConfig SpecialEfficiency::tileBz(const eng::Vec2&) {
+    eng::BezierConfig c;
+    c.controlPoint1 = eng::Vec2(0, 0);
+    const int which = rand() % 3;
+    const int r1 = rand(), r2 = rand(), r3 = rand();
+    float xEnd = 0;
+    switch (which) {
+    case 0:
+        c.controlPoint2 = eng::Vec2(float(-(r1 % 150)), float(r2 % 100 + 500));
+        xEnd = float(-(r3 % 150));
+        break;
+    case 1:
+        c.controlPoint2 = eng::Vec2(float(-(r1 % 100)), float(-(r2 % 100)));
+        xEnd = float(-(r3 % 250));
+        break;
+    default:
+        c.controlPoint2 = eng::Vec2(float(r1 % 150), float(r2 % 100 + 500));
+        xEnd = float(r3 % 150);
+        break;
+    }
+    c.endPosition = eng::Vec2(xEnd, -1000);
+    return c;
+}
+
+eng::BezierConfig SpecialEfficiency::tileBzUp(const eng::Vec2& from, const eng::Vec2& to) {
+    eng::BezierConfig c;
+    c.endPosition = to - from;
+    c.controlPoint1 = eng::Vec2(0, 0);
+    const int which = rand() % 3;
+    const int r1 = rand(), r2 = rand();
+    switch (which) {
+    case 0: c.controlPoint2 = eng::Vec2(float(-(r1 % 150)), float(r2 % 100 + 300)); break;
+    case 1: c.controlPoint2 = eng::Vec2(float(-(r1 % 100)), float(r2 % 200)); break;
+    default: c.controlPoint2 = eng::Vec2(float(r1 % 150), float(r2 % 100 + 300)); break;
+    }
+    return c;
+}
+
+eng::BezierConfig SpecialEfficiency::daodanBz(const eng::Vec2& from, const eng::Vec2& to) {
+    eng::BezierConfig c;
+    c.endPosition = to;
+    c.controlPoint1 = from;
+    const bool odd = rand() % 2 != 0;
+    const int r1 = rand(), r2 = rand();
+    const float dx = odd ? float(r1 % 300) : float(-(r1 % 300));
+    c.controlPoint2 = to + eng::Vec2(dx, float(r2 % 200));
+    return c;
+}
+
+eng::BezierConfig SpecialEfficiency::yinfuBz(const eng::Vec2& from, const eng::Vec2& to) {
+    eng::BezierConfig c;
+    c.endPosition = to;
+    c.controlPoint1 = from;
+    c.controlPoint2 = from + eng::Vec2(-300, 300);
+    return c;
+}
+
+// --- other ----------------------------------------------------------------------
+
+void SpecialEfficiency::scaleSetting(eng::Node* node) {
+    if (!node) return;
+    const float cs = playContentScale();
+    switch (GameState::instance()->boardSize) {
+    case 8: node->setScale(cs); break;
+    case 9: node->setScale(cs * 0.88f); break;
+    case 10: node->setScale(cs * 0.8f); break;
+    default: break;
+    }
+}
+
+eng::Sprite* SpecialEfficiency::createSpriteWithPlist(const std::string& name) {
+    return eng::Sprite::createWithSpriteFrameName(name);
+}
+
+int64_t SpecialEfficiency::getNowTime() { return eng::Clock::nowSeconds(); }
