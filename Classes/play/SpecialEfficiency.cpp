@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
-#include "play/ContentScale.h"
+#include "play/PlayContentScale.h"
 
 #include <cstdio>
 #include <cstdlib>

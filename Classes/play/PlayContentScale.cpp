@@ -1,4 +1,4 @@
-#include "play/ContentScale.h"
+#include "play/PlayContentScale.h"
 
 // Defined by the application shell. Declared weak so that a binary without
 // the shell (tools, view tests) still links; the accessor then answers 1.
