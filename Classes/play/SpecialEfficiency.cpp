@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
-#include "play/PlayContentScale.h"
+#include "app/ContentScale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -281,7 +281,7 @@ eng::BezierConfig SpecialEfficiency::yinfuBz(const eng::Vec2& from, const eng::V
 
 void SpecialEfficiency::scaleSetting(eng::Node* node) {
     if (!node) return;
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     switch (GameState::instance()->boardSize) {
     case 8: node->setScale(cs); break;
     case 9: node->setScale(cs * 0.88f); break;
