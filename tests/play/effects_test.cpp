@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "play/SpriteBlur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -231,8 +232,10 @@ TEST_F(PlayFixture, FlightPathsFollowTheirDraws) {
 }
 
 TEST_F(PlayFixture, ScaleSettingFollowsTheBoardSize) {
+    g_scaleForContent = 0.75f;
     struct Case { int board; float scale; };
-    for (Case c : {Case{8, 1.0f}, Case{9, 0.88f}, Case{10, 0.8f}, Case{7, 0.5f}, Case{0, 0.5f}, Case{11, 0.5f}}) {
+    for (Case c : {Case{8, 0.75f}, Case{9, 0.75f * 0.88f}, Case{10, 0.75f * 0.8f}, Case{7, 0.5f}, Case{0, 0.5f},
+                   Case{11, 0.5f}}) {
         SCOPED_TRACE(c.board);
         GameState::instance()->boardSize = c.board;
         eng::Node* n = eng::Node::create();
@@ -266,6 +269,7 @@ TEST_F(PlayFixture, SavedSnapshotsAreNumberedForTheProcess) {
     eng::RenderTexture::waitForSaves();
     advance(1.0 / 60);
     ASSERT_EQ(paths.size(), 2u);
+    std::sort(paths.begin(), paths.end()); // writers finish in any order
     char first[32], second[32];
     std::snprintf(first, sizeof first, "ScreenShot_%04d.png", before + 1);
     std::snprintf(second, sizeof second, "ScreenShot_%04d.png", before + 2);
