@@ -1,13 +1,12 @@
 #include "play/TerisTile.h"
 
 #include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
-#include "engine/base/Log.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
-#include "app/ContentScale.h"
 #include "play/SpecialEfficiency.h"
 
 #include <cstdio>
