@@ -1,6 +1,7 @@
-// The special tiles that act on their own and the board-wide sweeps. These
-// rules start visual effects on the board view and the running scene, so,
-// unlike the rest of the model, they depend on the play views.
+// The special tiles that act on their own and the board-wide sweeps:
+// operations of TerisBoardModel that start visual effects on the board view
+// and the running scene. They live here, beside the views they drive, so the
+// board rules in Classes/board stay free of any view.
 
 #include "board/TerisBoardModel.h"
 
