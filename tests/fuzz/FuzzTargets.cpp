@@ -153,11 +153,28 @@ size_t depthOf(const rapidjson::Value& v) {
     return deepest;
 }
 
-// Starts level n the way the level map does (reset, then jump).
-void startLevel(int n) {
-    if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(n);
-    eng::AutoreleasePool::instance().drain();
-}
+// Starts levels the way the game does: a level map is created (the
+// per-attempt reset, then its screen of level buttons read from the level
+// data), then jumpToLevelN. Building the screen is the costly part, so later
+// starts of the same input reuse the map after the reset alone.
+class LevelStarter {
+public:
+    void start(int n) {
+        if (!map_) {
+            map_ = levelLayer::create();
+        } else {
+            levelLayer::resetAttempt();
+        }
+        if (map_) map_->jumpToLevelN(n);
+    }
+    ~LevelStarter() {
+        map_.reset();
+        eng::AutoreleasePool::instance().drain();
+    }
+
+private:
+    eng::RefPtr<levelLayer> map_;
+};
 
 // A small valid level file: one plain level, one with tasks, rates, a preset
 // tray and a 9 x 9 board, one boss level on 10 x 10, and a last one.
@@ -199,30 +216,33 @@ void levelDataDriver(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     LevelData::Doc doc = LevelData::parse(text);
     const rapidjson::Value* entries = LevelData::levels(doc);
-    for (int n : levels) {
-        eng::Settings::instance().remove("game_state_json");
-        startLevel(n);
-        playLoadedLevel("levelData: after starting a level");
-        const GameState* gs = GameState::instance();
-        FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
-        // A started level's board is kept in the settings as the compact
-        // JSON of the entry's "levelInfo" (null when it has none), exactly
-        // as RapidJSON's own (recursive) writer spells it.
-        if (!entries || gs->nowLevel != n || n < 1 || n > static_cast<int>(entries->Size())) continue;
-        const rapidjson::Value* info = leveljson::member((*entries)[static_cast<rapidjson::SizeType>(n - 1)], "levelInfo");
-        rapidjson::Value null;
-        const rapidjson::Value& board = info ? *info : null;
-        if (depthOf(board) >= 1000) continue;
-        rapidjson::StringBuffer buf;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buf);
-        const std::string saved = eng::Settings::instance().getString("game_state_json", "<none>");
-        // Accept fails on infinities (numbers beyond the double range), which
-        // the game writes as the largest double: then the text must parse.
-        if (board.Accept(writer))
-            FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()),
-                        "levelData: the saved board is not the compact JSON of levelInfo");
-        else
-            FUZZ_EXPECT(LevelData::parse(saved) != nullptr, "levelData: the saved board is not JSON");
+    {
+        LevelStarter starter;
+        for (int n : levels) {
+            eng::Settings::instance().remove("game_state_json");
+            starter.start(n);
+            playLoadedLevel("levelData: after starting a level");
+            const GameState* gs = GameState::instance();
+            FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
+            // A started level's board is kept in the settings as the compact
+            // JSON of the entry's "levelInfo" (null when it has none), exactly
+            // as RapidJSON's own (recursive) writer spells it.
+            if (!entries || gs->nowLevel != n || n < 1 || n > static_cast<int>(entries->Size())) continue;
+            const rapidjson::Value* info = leveljson::member((*entries)[static_cast<rapidjson::SizeType>(n - 1)], "levelInfo");
+            rapidjson::Value null;
+            const rapidjson::Value& board = info ? *info : null;
+            if (depthOf(board) >= 1000) continue;
+            rapidjson::StringBuffer buf;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buf);
+            const std::string saved = eng::Settings::instance().getString("game_state_json", "<none>");
+            // Accept fails on infinities (numbers beyond the double range), which
+            // the game writes as the largest double: then the text must parse.
+            if (board.Accept(writer))
+                FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()),
+                            "levelData: the saved board is not the compact JSON of levelInfo");
+            else
+                FUZZ_EXPECT(LevelData::parse(saved) != nullptr, "levelData: the saved board is not JSON");
+        }
     }
     resetLevelSingletons();
 }
@@ -345,9 +365,12 @@ void levelReplyDriver(const uint8_t* data, size_t size) {
         FUZZ_EXPECT(ok && LevelData::levels(LevelData::parse(stored)) != nullptr,
                     "levelReply: the stored copy is not level data");
     }
-    for (int n : {1, 2}) {
-        startLevel(n);
-        playLoadedLevel("levelReply: after starting a level");
+    {
+        LevelStarter starter;
+        for (int n : {1, 2}) {
+            starter.start(n);
+            playLoadedLevel("levelReply: after starting a level");
+        }
     }
     resetLevelSingletons();
 }
