@@ -13,6 +13,7 @@
 #include "levels/LevelData.h"
 #include "levels/levelLayer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -102,10 +103,13 @@ void GameState::updateBossPos() {
         int x = pos ? intValue(*pos, "X") : 0;
         int y = pos ? intValue(*pos, "Y") : 0;
         bossCells.emplace(eng::Vec2(static_cast<float>(x), static_cast<float>(y)), type);
-        const int cells[4][2] = {{x, y}, {x - 1, y}, {x, y + 1}, {x - 1, y + 1}};
+        // In 64 bits: X = INT_MIN or Y = INT_MAX from the file would overflow.
+        const int64_t cells[4][2] = {{x, y}, {int64_t(x) - 1, y}, {x, int64_t(y) + 1}, {int64_t(x) - 1, int64_t(y) + 1}};
         for (const auto& c : cells) {
             // (column, row) -> the board's (row, column); off-board cells are skipped.
-            if (TerisTileDefine* cell = board->cellAt(c[1], c[0])) *cell = TerisTileDefine(kTileBoss, kStateOccupied);
+            if (c[0] < 0 || c[1] < 0 || c[0] > INT32_MAX || c[1] > INT32_MAX) continue;
+            if (TerisTileDefine* cell = board->cellAt(static_cast<int>(c[1]), static_cast<int>(c[0])))
+                *cell = TerisTileDefine(kTileBoss, kStateOccupied);
         }
     }
 }

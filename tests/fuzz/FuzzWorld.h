@@ -13,6 +13,9 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Settings.h"
 #include "engine/net/Http.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/BMFont.h"
+#include "engine/scene/SpriteFrame.h"
 
 #include <httplib.h>
 #include <zip.h>
@@ -120,8 +123,17 @@ struct World {
         eng::Audio::setBackend(nullptr);
         // Broken inputs log a line each; thousands of them would only slow the run.
         eng::setLogSink([](eng::LogLevel, const std::string&) {});
+        // The engine's caches come to exist before the world, so they are
+        // still there when it empties them at exit (the font cache holds
+        // plain references: left alone it would show as leaked).
+        eng::BMFont::clearCache();
+        eng::SpriteFrameCache::instance();
+        eng::TextureCache::instance();
     }
     ~World() {
+        eng::BMFont::clearCache();
+        eng::SpriteFrameCache::reset();
+        eng::TextureCache::reset();
         eng::HttpClient::shutdown();
         server_.reset();
         eng::Settings::release();
