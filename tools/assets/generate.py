@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Writes every resource of the game into Resources/.
+
+    python3 tools/assets/generate.py            # everything
+    python3 tools/assets/generate.py --only levels,layouts
+
+The output is deterministic: fixed seeds, no time stamps, PNGs without
+metadata; running it twice gives the same bytes. See README.md beside this
+file.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+OUT = os.path.join(ROOT, "Resources")
+sys.path.insert(0, HERE)
+
+try:
+    import PIL  # noqa: F401
+except ImportError:  # a python3 without Debian's python3-pil: use the system one
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
+            and not os.environ.get("ASSETS_REEXEC"):
+        os.environ["ASSETS_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    sys.exit("generate.py needs Pillow (Debian package python3-pil)")
+
+from PIL import Image  # noqa: E402
+
+import inventory  # noqa: E402
+
+
+def out(rel):
+    p = os.path.join(OUT, rel)
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    return p
+
+
+def save_png(im, rel):
+    # No metadata chunks: the same picture always gives the same bytes.
+    im.save(out(rel), format="PNG", optimize=True)
+
+
+def write_text(rel, text):
+    with open(out(rel), "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+# ---------------------------------------------------------------- plists
+
+def plist_doc(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+            '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
+            '<plist version="1.0">\n' + body + '</plist>\n')
+
+
+def sheet_plist(frames, texture, size):
+    """frames: list of (name, x, y, w, h) in texture pixels, y from the top."""
+    lines = ["<dict>", "    <key>frames</key>", "    <dict>"]
+    for name, x, y, w, h in frames:
+        lines += [
+            "        <key>%s</key>" % name,
+            "        <dict>",
+            "            <key>frame</key>",
+            "            <string>{{%d,%d},{%d,%d}}</string>" % (x, y, w, h),
+            "            <key>offset</key>",
+            "            <string>{0,0}</string>",
+            "            <key>rotated</key>",
+            "            <false/>",
+            "            <key>sourceColorRect</key>",
+            "            <string>{{0,0},{%d,%d}}</string>" % (w, h),
+            "            <key>sourceSize</key>",
+            "            <string>{%d,%d}</string>" % (w, h),
+            "        </dict>",
+        ]
+    lines += [
+        "    </dict>",
+        "    <key>metadata</key>",
+        "    <dict>",
+        "        <key>format</key>",
+        "        <integer>2</integer>",
+        "        <key>realTextureFileName</key>",
+        "        <string>%s</string>" % texture,
+        "        <key>size</key>",
+        "        <string>{%d,%d}</string>" % size,
+        "        <key>textureFileName</key>",
+        "        <string>%s</string>" % texture,
+        "    </dict>",
+        "</dict>",
+    ]
+    return plist_doc("\n".join(lines) + "\n")
+
+
+def pack(pictures, max_width=2048, pad=2):
+    """Shelf packing, tallest first. pictures: list of (name, image).
+    Returns (atlas image, [(name, x, y, w, h)])."""
+    # identical pictures share one rectangle
+    unique, alias = {}, {}
+    for name, im in sorted(pictures, key=lambda p: p[0]):
+        key = (im.size, im.tobytes())
+        if key in unique:
+            alias[name] = unique[key]
+        else:
+            unique[key] = name
+    pictures = [(n, im) for n, im in pictures if n not in alias]
+    order = sorted(pictures, key=lambda p: (-p[1].height, -p[1].width, p[0]))
+    placed, x, y, shelf = [], pad, pad, 0
+    for name, im in order:
+        if x + im.width + pad > max_width:
+            x, y, shelf = pad, y + shelf + pad, 0
+        placed.append((name, im, x, y))
+        x += im.width + pad
+        shelf = max(shelf, im.height)
+    width = max(px + im.width for _, im, px, _ in placed) + pad
+    height = y + shelf + pad
+    width, height = pow2(width), pow2(height)
+    atlas = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    for name, im, px, py in placed:
+        atlas.paste(im, (px, py))
+    where = {n: (px, py, im.width, im.height) for n, im, px, py in placed}
+    for n, target in alias.items():
+        where[n] = where[target]
+    rects = sorted((n,) + r for n, r in where.items())
+    return atlas, rects
+
+
+def pow2(v):
+    p = 16
+    while p < v:
+        p *= 2
+    return p
+
+
+def write_sheet(plist_rel, pictures, max_width=2048):
+    atlas, rects = pack(pictures, max_width)
+    texture = os.path.basename(plist_rel).replace(".plist", ".png")
+    save_png(atlas, os.path.join(os.path.dirname(plist_rel), texture))
+    write_text(plist_rel, sheet_plist(rects, texture, atlas.size))
+
+
+# ---------------------------------------------------------------- steps
+
+def step_manifest():
+    m = inventory.manifest()
+    with open(os.path.join(HERE, "manifest.json"), "w", encoding="utf-8", newline="\n") as f:
+        json.dump(m, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
+def step_images():
+    import images
+    for rel, (size, _) in sorted(inventory.IMAGES.items()):
+        save_png(images.picture(rel, size), rel)
+
+
+def step_shared():
+    import images
+    pics = [(name, images.picture(name)) for name in sorted(inventory.SHARED_FRAMES)]
+    write_sheet("imageplist/images.plist", pics)
+    files = set(inventory.frame_files())
+    for name, im in pics:
+        if name in files:
+            save_png(im, "image/" + name)
+
+
+def step_sheets():
+    import effects
+    for plist, pattern, first, last, size, art, _ in inventory.SHEETS:
+        n = last - first + 1
+        pics = []
+        for k in range(n):
+            im = effects.frame(art, k, n, size)
+            if im.size != tuple(size):
+                raise ValueError("%s frame %d is %s, not %s" % (plist, k, im.size, size))
+            pics.append((pattern % (first + k), im))
+        write_sheet("imageplist/" + plist, pics)
+    # the loading screen also preloads these sheet textures by name
+    alias = {"explosive0.png": None}
+    for name in inventory.PRELOAD_IMAGES:
+        png = name + ".png"
+        found = any(os.path.exists(os.path.join(OUT, d, png)) for d in ("image", "imageplist", "VuRes"))
+        if not found and png not in alias:
+            raise FileNotFoundError("preloaded image %s has no file" % png)
+
+
+def step_particles():
+    import particles
+    for rel, (art, _) in sorted(inventory.PARTICLES.items()):
+        text, tex_name, tex = particles.make(art)
+        write_text(rel, text)
+        save_png(tex, os.path.join(os.path.dirname(rel), tex_name))
+
+
+def step_fonts():
+    import bmfont
+    fnt, page = bmfont.make("guankashuzi")
+    write_text("fonts/guankashuzi.fnt", fnt)
+    save_png(page, "fonts/guankashuzi.png")
+    src = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
+    if not os.path.exists(src):
+        sys.exit("missing %s (Debian package fonts-comfortaa)" % src)
+    shutil.copyfile(src, out("fonts/Comfortaa-Bold.ttf"))
+    lic = "/usr/share/doc/fonts-comfortaa/copyright"
+    with open(lic, encoding="utf-8") as f:
+        write_text("fonts/Comfortaa-LICENSE.txt", f.read())
+
+
+def step_shader():
+    with open(os.path.join(HERE, "example_Blur.fsh"), encoding="utf-8") as f:
+        write_text("Shaders/example_Blur.fsh", f.read())
+
+
+def step_sounds():
+    import sounds
+    sounds.make_all(OUT)
+
+
+def step_layouts():
+    import layouts
+    for rel, doc in sorted(layouts.all_layouts().items()):
+        write_text(rel, json.dumps(doc, indent=1, sort_keys=False) + "\n")
+
+
+def step_levels():
+    import levels
+    write_text("levelData.json", levels.campaign_json())
+    import ads
+    ads.write(out("ad.json"))
+
+
+def step_creatives():
+    import creatives
+    folder = os.path.join(HERE, "creatives")
+    os.makedirs(folder, exist_ok=True)
+    for name, data in sorted(creatives.make_all().items()):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+STEPS = [
+    ("manifest", step_manifest), ("images", step_images), ("shared", step_shared), ("sheets", step_sheets),
+    ("particles", step_particles), ("fonts", step_fonts), ("shader", step_shader), ("sounds", step_sounds),
+    ("layouts", step_layouts), ("levels", step_levels), ("creatives", step_creatives),
+]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--only", help="comma-separated steps: " + ",".join(n for n, _ in STEPS))
+    args = ap.parse_args()
+    wanted = set(args.only.split(",")) if args.only else None
+    for name, fn in STEPS:
+        if wanted is None or name in wanted:
+            print("generate: %s" % name, flush=True)
+            fn()
+
+
+if __name__ == "__main__":
+    main()
