@@ -130,6 +130,7 @@ void LoadingLayer::initUI() {
     root->setScale(g_scaleForContent);
     addChild(root);
     if (eng::ActionTimeline* timeline = eng::LayoutReader::createTimeline(kLayoutFile)) {
+        timeline->setTag(eng::ActionTimeline::kActionTag);
         root->runAction(timeline);
         timeline->play("animation1", true);
     }
