@@ -14,6 +14,11 @@ namespace {
 
 using test::kNow;
 
+class PlainScene : public eng::Scene {
+public:
+    ENG_CREATE_FUNC(PlainScene)
+};
+
 class Lifecycle : public test::AppFixture {
 protected:
     // Frame size of the simulated screen, then launch.
@@ -24,7 +29,11 @@ protected:
     void setNow(int64_t seconds) { eng::Clock::setMillis(seconds * 1000); }
 
     // A catalogue whose four creatives are unpacked, with the given rule.
+    // The shows then run on a plain scene: the loading scene would hand over
+    // to the home scene whenever its background loads finish, taking a
+    // pending show with it.
     static void houseAdsReady(int minBack, int chance) {
+        if (!dynamic_cast<PlainScene*>(director()->getRunningScene())) director()->replaceScene(PlainScene::create());
         InterInstance* inter = InterInstance::getInstance();
         inter->minBackSeconds = minBack;
         inter->showChance = chance;
