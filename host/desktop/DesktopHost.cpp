@@ -15,7 +15,9 @@
 #include "promo/InterInstance.h"
 #include "promo/LoadccbInstance.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace desktop {
 
@@ -104,8 +106,16 @@ void DesktopHost::foreground() {
     gameEnterForeground();
 }
 
-void DesktopHost::runHeadless(int frames) {
-    for (int i = 0; i < frames; ++i) frame(1.0f / 60.0f);
+void DesktopHost::runHeadless(int frames, bool realTime) {
+    using clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    auto due = clock::now();
+    for (int i = 0; i < frames; ++i) {
+        frame(1.0f / 60.0f);
+        if (!realTime) continue;
+        due += step;
+        std::this_thread::sleep_until(due);
+    }
 }
 
 void DesktopHost::stop() {

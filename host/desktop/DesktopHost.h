@@ -49,8 +49,11 @@ public:
     // loaders, director, host services, in that order. Safe to call twice.
     void stop();
 
-    // Headless: `frames` fixed steps of 1/60 s.
-    void runHeadless(int frames);
+    // Headless: `frames` fixed steps of 1/60 s. In real time each step also
+    // waits for its moment on the wall clock, so background loads and
+    // network replies arrive as they would in a window; otherwise the steps
+    // run back to back (tests).
+    void runHeadless(int frames, bool realTime = false);
 
     HostServices* services() const { return services_.get(); }
     SimAdNetwork* ads() const { return ads_.get(); }

@@ -7,8 +7,9 @@
 //               [--resources DIR] [--width W] [--height H]
 //
 // --frames N runs N frames and quits. With --screenshot the frames are fixed
-// steps of 1/60 s and the last one is saved as a PNG. --headless runs the
-// frames without a window (and without sound).
+// steps of 1/60 s (paced to the wall clock) and the last one is saved as a
+// PNG. --headless runs the frames without a window (and without sound), in
+// real time.
 
 #include "DesktopHost.h"
 
@@ -19,7 +20,9 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -30,7 +33,7 @@ constexpr const char* kUsage =
 int runHeadless(const desktop::Options& o) {
     desktop::DesktopHost host;
     if (!host.start(o)) return 1;
-    host.runHeadless(o.frames > 0 ? o.frames : 600);
+    host.runHeadless(o.frames > 0 ? o.frames : 600, true);
     host.stop();
     return 0;
 }
@@ -80,10 +83,17 @@ int main(int argc, char** argv) {
         if (o.screenshot.empty()) {
             window.runLoop(unsigned(o.frames));
         } else {
+            // Fixed steps, paced to the wall clock so that background loads
+            // and replies have arrived by the frame they would in play.
             const int frames = o.frames > 0 ? o.frames : 60;
+            using clock = std::chrono::steady_clock;
+            const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+            auto due = clock::now();
             for (int i = 0; i < frames && window.pollEvents(); ++i) {
                 window.renderer()->beginFrame();
                 host.frame(1.0f / 60.0f);
+                due += step;
+                std::this_thread::sleep_until(due);
             }
             if (saveScreenshot(window, o.screenshot)) {
                 eng::logInfo("blockpuzzle: frame %d saved to %s", frames, o.screenshot.c_str());
