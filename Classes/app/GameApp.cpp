@@ -20,8 +20,6 @@
 
 #include <cstdio>
 
-float g_scaleForContent = 1.0f;
-
 namespace {
 
 GameApp* g_app = nullptr;

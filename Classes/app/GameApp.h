@@ -8,11 +8,9 @@
 // the resource root (the first search path, like the package root of a phone
 // app) before gameLaunch().
 
-#include <string>
+#include "app/ContentScale.h"
 
-// Content scale of the screens: they scale their main nodes by it. Set at
-// launch from the screen's aspect ratio; 1.0 until then.
-extern float g_scaleForContent;
+#include <string>
 
 class GameApp {
 public:
