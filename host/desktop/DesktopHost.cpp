@@ -71,6 +71,10 @@ bool DesktopHost::start(const Options& o) {
     ENG_ASSERT(!started_, "DesktopHost::start runs once");
     if (started_) return false;
     eng::Files& files = eng::Files::instance();
+    if (!eng::Files::isDirectory(o.resources)) {
+        eng::logError("desktop host: no resource folder at '%s' (see --resources)", o.resources.c_str());
+        return false;
+    }
     writable_ = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (!eng::Files::createDirectories(writable_)) {
         eng::logError("desktop host: cannot create the data directory %s", writable_.c_str());

@@ -40,7 +40,7 @@ public:
 
     // Sets up files and services and launches the game on a screen of
     // width x height pixels (the window's, or simulated). False when the
-    // writable directory cannot be made.
+    // resource folder is missing or the writable directory cannot be made.
     bool start(const Options& options);
     void frame(float dt);
     void background();
