@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace desktop {
@@ -287,11 +288,18 @@ bool HostServices::deliverCatalogue(const std::string& json) {
     return true;
 }
 
-void HostServices::requestCatalogue() {
+void HostServices::requestCatalogue(const std::vector<std::string>& request) {
+    // The request's eight strings go along as the query, as the maker's
+    // service would take them; the development server ignores them.
+    static const char* const keys[] = {"name", "screen", "country", "lang", "google_id", "user_id",
+                                       "life_time", "level"};
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 0; i < request.size() && i < std::size(keys); ++i) fields.emplace_back(keys[i], request[i]);
     std::weak_ptr<bool> alive = alive_;
     auto id = std::make_shared<uint64_t>(0);
     *id = eng::HttpClient::instance().get(
-        eng::buildSetting("GAME_SWITCH_BASE_URL") + "vu/catalogue.json", "vuCatalogue",
+        eng::buildSetting("GAME_SWITCH_BASE_URL") + "vu/catalogue.json?" + eng::HttpClient::formEncode(fields),
+        "vuCatalogue",
         [this, alive, id](const eng::HttpResponse& reply) {
             auto a = alive.lock();
             if (!a || !*a) return;
@@ -339,7 +347,7 @@ void HostServices::registerCatalogue() {
     if (!reg) return;
     reg->registerMethod(game::kInitDataUtilClass, "getFromhttp", strings(8), [this](const eng::JavaArgs& a) {
         logDevice("InitDataUtil.getFromhttp " + (a.empty() ? std::string() : argText(a[0])));
-        requestCatalogue();
+        requestCatalogue(argTexts(a));
         return false;
     });
     reg->registerMethod(game::kInitDataUtilClass, "getZipIsComplete", strings(2, "Z"), [](const eng::JavaArgs& a) {

@@ -61,7 +61,7 @@ private:
     void registerCatalogue();
     void logEvent(const std::string& method, const std::vector<std::string>& args);
     void logDevice(const std::string& line);
-    void requestCatalogue();
+    void requestCatalogue(const std::vector<std::string>& request);
 
     std::string writable_;
     std::string logPath_;
