@@ -183,4 +183,31 @@ void Window::runLoop(unsigned maxFrames) {
 
 } // namespace eng
 
+#else // !GAME_WITH_WINDOW
+
+// Built without the window backend: the same interface, never a window, so
+// code and tests that open one build in both configurations and skip.
+
+#include "engine/platform/Window.h"
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+bool Window::displayAvailable() { return false; }
+
+bool Window::open(const Options&) {
+    logError("window: built without the window backend");
+    return false;
+}
+
+void Window::close() {}
+Window::~Window() {}
+bool Window::pollEvents() { return false; }
+void Window::swap() {}
+void Window::runLoop(unsigned) {}
+void Window::handleResize(int, int) {}
+
+} // namespace eng
+
 #endif // GAME_WITH_WINDOW

@@ -2,10 +2,15 @@
 // The desktop window: SDL2 with an OpenGL ES 2.0 context (8 bits per colour
 // channel and alpha, 24-bit depth, 8-bit stencil, no multisampling), the GL
 // renderer attached to the director, and the mouse fed in as one touch
-// (id 0) in design points. Built only with GAME_WITH_WINDOW. Main thread only.
+// (id 0) in design points. Main thread only. Without GAME_WITH_WINDOW the
+// class still links but never opens (displayAvailable() is false).
 //
 // Resizing the window sets the director's frame size, which reapplies the
 // design-resolution policy; the renderer's viewport follows.
+//
+// open() attaches the renderer to the director and takes the director's
+// after-frame hook to end the frame and swap; a host that needs the hook
+// must chain: end the renderer's frame, then swap().
 
 #include "engine/math/Geometry.h"
 

@@ -80,6 +80,14 @@ void Renderer::renderScene(Scene* scene) {
     endFrame();
 }
 
+ShaderProgram* Renderer::standardProgram() {
+    if (!standard_ || standardEpoch_ != ShaderCache::epoch()) {
+        standard_ = ShaderCache::instance().defaultProgram();
+        standardEpoch_ = ShaderCache::epoch();
+    }
+    return standard_;
+}
+
 bool Renderer::sameState(Texture* t, ShaderProgram* p, BlendFunc b) const {
     return !vertices_.empty() && t == batchTexture_ && p == batchProgram_ && b == batchBlend_ &&
            p->uniformGeneration() == batchGeneration_;
@@ -98,7 +106,7 @@ void Renderer::drawQuads(const Quad* quads, size_t count, Texture* texture, Shad
                          BlendFunc blend) {
     if (!quads || count == 0) return;
     if (!inFrame_ && targets_.empty()) beginFrame();
-    if (!program) program = ShaderCache::instance().getProgram(shaders::kPositionTextureColor);
+    if (!program) program = standardProgram();
     if (!program || program->isBroken()) return;
     size_t done = 0;
     while (done < count) {
@@ -133,7 +141,7 @@ void Renderer::drawTriangles(const Vertex* vertices, size_t vertexCount, const u
             return;
         }
     }
-    if (!program) program = ShaderCache::instance().getProgram(shaders::kPositionTextureColor);
+    if (!program) program = standardProgram();
     if (!program || program->isBroken()) return;
     if (!sameState(texture, program, blend) || vertices_.size() + vertexCount > kMaxBatchVertices)
         beginBatch(texture, program, blend);

@@ -73,7 +73,9 @@ public:
     bool isInFrame() const { return inFrame_; }
     // Attaches this renderer to the director: the director draws the running
     // scene each frame, and its after-frame hook ends the frame and then
-    // calls `present` (the window swaps buffers there).
+    // calls `present` (the window swaps buffers there). The director has one
+    // after-frame hook: code that installs its own must call endFrame() and
+    // present the frame itself.
     void attachToDirector(std::function<void()> present = nullptr);
     // Detaches it (and the after-frame hook) if it is the attached one.
     void detachFromDirector();
@@ -192,6 +194,7 @@ protected:
 
 private:
     void beginBatch(Texture* t, ShaderProgram* p, BlendFunc b);
+    ShaderProgram* standardProgram();
     bool sameState(Texture* t, ShaderProgram* p, BlendFunc b) const;
 
     Color4F clearColor_{0, 0, 0, 1};
@@ -203,6 +206,8 @@ private:
     uint64_t batchGeneration_ = 0;
     BlendFunc batchBlend_;
     bool batchQuadsOnly_ = true;
+    ShaderProgram* standard_ = nullptr;
+    uint64_t standardEpoch_ = 0;
     bool inFrame_ = false;
     static Renderer* gpu_;
     static uint64_t gpuGeneration_;

@@ -173,6 +173,14 @@ bool ShaderProgram::getUniform(const std::string& name, Uniform* out) const {
 
 namespace {
 ShaderCache* g_shaderCache = nullptr;
+uint64_t g_shaderEpoch = 1;
+}
+
+uint64_t ShaderCache::epoch() { return g_shaderEpoch; }
+
+ShaderProgram* ShaderCache::defaultProgram() {
+    if (!default_) default_ = getProgram(shaders::kPositionTextureColor);
+    return default_;
 }
 
 ShaderCache& ShaderCache::instance() {
@@ -183,6 +191,7 @@ ShaderCache& ShaderCache::instance() {
 void ShaderCache::reset() {
     delete g_shaderCache;
     g_shaderCache = nullptr;
+    ++g_shaderEpoch;
 }
 
 ShaderCache::~ShaderCache() {

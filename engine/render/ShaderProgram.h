@@ -108,11 +108,16 @@ public:
     void addProgram(const std::string& name, ShaderProgram* p);
     // The graphics context was rebuilt: every program recompiles on next use.
     void invalidateGpuNames();
+    // The standard textured program, looked up once per cache.
+    ShaderProgram* defaultProgram();
+    // Changes whenever the cache is reset (pointers into it are then stale).
+    static uint64_t epoch();
     ~ShaderCache();
 
 private:
     ShaderCache() = default;
     std::unordered_map<std::string, ShaderProgram*> programs_;
+    ShaderProgram* default_ = nullptr;
 };
 
 } // namespace eng

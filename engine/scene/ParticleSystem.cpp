@@ -122,6 +122,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     if (duration_ < 0) duration_ = kDurationInfinity;
     int type = int(num("emitterType", 0, 1));
     mode_ = type == 1 ? Mode::Radius : Mode::Gravity;
+    int pos = int(num("positionType", 0, 2));
+    positionType_ = pos == 1 ? PositionType::Relative : pos == 2 ? PositionType::Grouped : PositionType::Free;
     angle_ = num("angle");
     angleVar_ = num("angleVariance");
     life_ = num("particleLifespan", 0);

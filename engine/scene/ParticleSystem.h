@@ -10,6 +10,7 @@
 // as forever; a value that is not a number or out of range is replaced by 0
 // with one log line; maxParticles must be present and within the limit):
 //   maxParticles, duration (-1 = forever), emitterType (0 gravity, 1 radius),
+//   positionType (0 free, 1 relative, 2 grouped),
 //   angle(+Variance), particleLifespan(+Variance),
 //   startColorRed/Green/Blue/Alpha, startColorVarianceRed/..., finishColor...,
 //   finishColorVariance..., startParticleSize(+Variance),

@@ -106,34 +106,29 @@ bool RenderTexture::gpuTargetLive() const {
 Renderer* RenderTexture::activeRenderer() const { return Director::instance()->getRenderer(); }
 
 void RenderTexture::beginWithClear(const Color4F& c) {
-    cpu_.fill(toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
-    Renderer* r = activeRenderer();
     if (capturing_) {
         ENG_ASSERT(false, "RenderTexture::begin while already capturing");
         return;
     }
-    capturing_ = true;
-    if (!r) return;
-    if (r->isGpu() && !gpuTargetLive()) {
-        if (!r->createTarget(&target_)) {
-            logError("render texture: cannot create the GPU target");
-            capturing_ = false;
-            return;
-        }
-        targetOwner_ = r;
-    }
-    r->pushTarget(&target_, &c);
-    drawnByGpu_ = r->isGpu();
+    cpu_.fill(toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+    startCapture(&c);
 }
 
 void RenderTexture::begin() {
-    Renderer* r = activeRenderer();
     if (capturing_) {
         ENG_ASSERT(false, "RenderTexture::begin while already capturing");
         return;
     }
+    startCapture(nullptr);
+}
+
+// Opens the capture; `clear` null keeps the target's pixels, except that a
+// GPU target made just now starts transparent.
+void RenderTexture::startCapture(const Color4F* clear) {
     capturing_ = true;
+    Renderer* r = activeRenderer();
     if (!r) return;
+    const Color4F transparent{0, 0, 0, 0};
     if (r->isGpu() && !gpuTargetLive()) {
         if (!r->createTarget(&target_)) {
             logError("render texture: cannot create the GPU target");
@@ -141,11 +136,9 @@ void RenderTexture::begin() {
             return;
         }
         targetOwner_ = r;
-        Color4F clear{0, 0, 0, 0};
-        r->pushTarget(&target_, &clear);
-    } else {
-        r->pushTarget(&target_, nullptr);
+        if (!clear) clear = &transparent;
     }
+    r->pushTarget(&target_, clear);
     drawnByGpu_ = r->isGpu();
 }
 
@@ -216,6 +209,12 @@ bool RenderTexture::saveToFile(const std::string& name, bool withAlpha, SaveCall
     });
     g_saves.jobs.push_back({std::move(t), finished});
     return true;
+}
+
+Sprite* RenderTexture::makeSprite() const {
+    Sprite* s = Sprite::createWithTexture(texture_.get());
+    if (s) s->setFlippedY(true);
+    return s;
 }
 
 size_t RenderTexture::pendingSaves() { return g_pendingSaves.load(); }

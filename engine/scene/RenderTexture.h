@@ -46,6 +46,9 @@ public:
 
     Texture* getTexture() const { return texture_.get(); }
     Sprite* getSprite() const { return sprite_.get(); }
+    // A new sprite showing the result upright (it shares the texture, so it
+    // follows later captures); autoreleased.
+    Sprite* makeSprite() const;
 
     // The pixels (top row first). Headless: the clear colour. Empty on failure.
     Image newImage() const;
@@ -67,6 +70,7 @@ public:
     static void waitForSaves();
 
 private:
+    void startCapture(const Color4F* clear);
     Renderer* activeRenderer() const;
     bool gpuTargetLive() const;
     RefPtr<Texture> texture_;

@@ -65,12 +65,13 @@ TEST_F(Particles, GravityDescriptionIsRead) {
 
 TEST_F(Particles, RadiusDescriptionIsRead) {
     writeText("ring.plist", R"(<plist><dict><key>maxParticles</key><integer>10</integer>
-<key>emitterType</key><integer>1</integer><key>maxRadius</key><real>80</real>
+<key>emitterType</key><integer>1</integer><key>positionType</key><integer>2</integer><key>maxRadius</key><real>80</real>
 <key>minRadius</key><real>10</real><key>rotatePerSecond</key><real>180</real>
 <key>particleLifespan</key><real>1</real></dict></plist>)");
     ParticleSystem* p = ParticleSystem::create("ring.plist");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getEmitterMode(), ParticleSystem::Mode::Radius);
+    EXPECT_EQ(p->getPositionType(), ParticleSystem::PositionType::Grouped);
     EXPECT_FLOAT_EQ(p->getStartRadius(), 80);
     EXPECT_FLOAT_EQ(p->getEndRadius(), 10);
     scene_->addChild(p);

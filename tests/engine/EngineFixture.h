@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ByWhat.h"
+
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -19,16 +21,7 @@
 
 namespace enginetest {
 
-// Test-name generator for tables whose rows have a `what` description.
-struct ByWhat {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
-        std::string out;
-        for (const char* c = info.param.what; *c; ++c)
-            out += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
-        return out;
-    }
-};
+using ByWhat = ::test::ByWhat;
 
 class EngineTest : public ::testing::Test {
 protected:

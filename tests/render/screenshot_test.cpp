@@ -13,6 +13,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "support/ContentFiles.h"
+#include "support/DemoScene.h"
 
 #include <gtest/gtest.h>
 
@@ -64,53 +65,9 @@ protected:
 };
 
 TEST_F(Screenshot, SceneDrawsAtlasLabelClipAndRenderTexture) {
-    writeTwoColourSheet();
-    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist"));
-    writePng("white.png", test::solidImage(16, 16, 0xffffffffu));
-    writePng("yellow.png", test::solidImage(16, 16, 0xffff00ffu));
-    // Left half opaque, right half transparent: with an alpha threshold only
-    // the left half cuts the hole.
-    writePng("halfhole.png", test::makeImage(16, 16, [](int x, int) { return x < 8 ? 0xffffffffu : 0xffffff00u; }));
-
-    Scene* scene = Scene::create();
-    Director::instance()->runWithScene(scene);
-
-    Sprite* red = Sprite::createWithSpriteFrameName("red.png");
-    Sprite* green = Sprite::createWithSpriteFrameName("green.png");
-    red->setScale(4);
-    green->setScale(4);
-    red->setPosition(150, 1100);
-    green->setPosition(400, 1100);
-    scene->addChild(red);
-    scene->addChild(green);
-
-    Label* label = Label::createWithTTF("HELLO", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 96);
-    ASSERT_NE(label, nullptr);
-    label->setPosition(360, 900);
-    scene->addChild(label);
-
-    Sprite* hole = Sprite::create("halfhole.png");
-    hole->setScale(200.0f / 16.0f);
-    ClippingNode* clip = ClippingNode::create(hole);
-    clip->setInverted(true);
-    clip->setAlphaThreshold(0.5f);
-    clip->setPosition(360, 600);
-    Sprite* yellow = Sprite::create("yellow.png");
-    yellow->setScale(500.0f / 16.0f, 300.0f / 16.0f);
-    clip->addChild(yellow);
-    scene->addChild(clip);
-
-    // Blue texture with a green square in its top-left quadrant.
-    RenderTexture* rt = RenderTexture::create(128, 128);
-    ASSERT_NE(rt, nullptr);
-    Sprite* mark = Sprite::createWithSpriteFrameName("green.png");
-    mark->setPosition(32, 96);
-    rt->beginWithClear(0, 0, 1, 1);
-    mark->visit(window_.renderer(), Affine::identity(), true);
-    rt->end();
-    rt->setAnchorPoint(Vec2(0.5f, 0.5f));
-    rt->setPosition(360, 250);
-    scene->addChild(rt);
+    test::DemoScene demo = test::buildDemoScene(*this);
+    ASSERT_TRUE(demo.rt && demo.label);
+    Label* label = demo.label;
 
     Image img = frame();
     ASSERT_FALSE(img.empty());
@@ -201,6 +158,28 @@ TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
     EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
 }
 
+TEST_F(Screenshot, SpriteMadeFromARenderTextureIsUpright) {
+    writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    Sprite* top = Sprite::create("white.png");
+    top->setColor(Color3B(255, 0, 0));
+    top->setScale(8, 4);
+    top->setPosition(32, 48); // the upper half
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->renderNode(top);
+    rt->end();
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    Sprite* s = rt->makeSprite();
+    ASSERT_NE(s, nullptr);
+    s->setScale(4);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(at(img, 360, 640 + 64), 0xff0000ffu) << "red stays on top";
+    EXPECT_EQ(at(img, 360, 640 - 64), 0x0000ffffu);
+}
+
 TEST_F(Screenshot, ShaderFromAFileWithFloatAndVec2Uniforms) {
     writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
     writeText("tint.fsh",
@@ -281,6 +260,22 @@ protected:
     }
     Window window_;
 };
+
+TEST_F(WindowInput, ContextHasTheRequestedBuffers) {
+    struct Case { SDL_GLattr attr; int want; const char* name; } cases[] = {
+        {SDL_GL_RED_SIZE, 8, "red"}, {SDL_GL_GREEN_SIZE, 8, "green"}, {SDL_GL_BLUE_SIZE, 8, "blue"},
+        {SDL_GL_ALPHA_SIZE, 8, "alpha"}, {SDL_GL_DEPTH_SIZE, 24, "depth"}, {SDL_GL_STENCIL_SIZE, 8, "stencil"},
+        {SDL_GL_MULTISAMPLESAMPLES, 0, "samples"}, {SDL_GL_CONTEXT_MAJOR_VERSION, 2, "GL ES major"},
+    };
+    for (const auto& c : cases) {
+        int v = -1;
+        ASSERT_EQ(SDL_GL_GetAttribute(c.attr, &v), 0) << c.name;
+        EXPECT_EQ(v, c.want) << c.name;
+    }
+    int profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_ES);
+}
 
 TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
     Scene* scene = Scene::create();

@@ -80,6 +80,7 @@ protected:
         eng::Files::instance().setSearchPaths({});
     }
 
+public:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
     void writeText(const std::string& name, const std::string& text) const {
         ASSERT_TRUE(eng::Files::writeFile(path(name), text)) << name;
@@ -105,6 +106,7 @@ protected:
 </dict></plist>)");
     }
 
+protected:
     TempDir dir_;
 };
 

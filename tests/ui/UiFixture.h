@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ByWhat.h"
+
 #include <cctype>
 #include <mutex>
 #include <string>
@@ -22,16 +24,7 @@
 
 namespace uitest {
 
-// Test-name generator for tables whose rows have a `what` description.
-struct ByWhat {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
-        std::string out;
-        for (const char* c = info.param.what; *c; ++c)
-            out += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
-        return out;
-    }
-};
+using ByWhat = ::test::ByWhat;
 
 class UiTest : public ::testing::Test {
 protected:
