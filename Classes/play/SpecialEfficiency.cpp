@@ -2,6 +2,7 @@
 
 #include "app/AudioCtrl.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
@@ -11,18 +12,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
 
 SpecialEfficiency* g_instance = nullptr;
 
-// One frame animation of the catalogue. `frames` is a printf pattern with one
-// integer conversion left for the frame index (fixed arguments already
-// filled in by the caller).
+// One frame animation of the catalogue: the sheet, and the name of the frame
+// of each index.
 struct FrameAnim {
     std::string sheet;
-    std::string frames;
+    std::function<std::string(int index)> frame;
     int first;
     int last;
     float delayUnits;
@@ -42,9 +43,21 @@ std::string fmt(const char* pattern, int v1, int v2) {
     return buf;
 }
 
+std::string fmt(const char* pattern, int v1, int v2, int v3) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, v1, v2, v3);
+    return buf;
+}
+
 std::string fmt(const char* pattern, const char* s) {
     char buf[128];
     std::snprintf(buf, sizeof buf, pattern, s);
+    return buf;
+}
+
+std::string fmt(const char* pattern, const char* s, int v) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, s, v);
     return buf;
 }
 
@@ -54,14 +67,25 @@ eng::ActionInterval* build(const FrameAnim& a) {
     // A sheet that cannot be read logs its one line here; frames of the same
     // names registered by other means (a combined sheet) are still used.
     const bool loaded = cache.addSpriteFramesWithFile(a.sheet);
-    eng::Animation* anim = nullptr;
-    if (loaded || cache.getSpriteFrameByName(fmt(a.frames.c_str(), a.first)))
-        anim = eng::Animation::createFromPattern(a.frames, a.first, a.last, a.delayUnits, a.secondsPerUnit, 1);
+    eng::Animation* anim = eng::Animation::create();
+    anim->setDelayPerUnit(a.secondsPerUnit);
+    int missing = 0;
+    std::string firstMissing;
+    for (int i = a.first; i <= a.last; ++i) {
+        const std::string name = a.frame(i);
+        if (!anim->addSpriteFrameWithName(name, a.delayUnits) && !missing++) firstMissing = name;
+    }
+    if (missing && loaded) eng::logError("effects: %d frame(s) missing, first %s", missing, firstMissing.c_str());
     if (eng::Animate* act = eng::Animate::create(anim)) return act;
     // No picture to show: keep the duration so the caller's sequence still
     // runs on time.
     const float frames = float(a.last - a.first + 1);
     return eng::DelayTime::create(frames * a.delayUnits * a.secondsPerUnit);
+}
+
+// Frame names with the index as the only argument.
+std::function<std::string(int)> indexed(const char* pattern) {
+    return [pattern](int i) { return fmt(pattern, i); };
 }
 
 // The six numbered variants of the broken-pig and explosive sheets.
@@ -103,76 +127,76 @@ bool SpecialEfficiency::loadSharedSpriteSheet() {
 // --- frame animations ---------------------------------------------------------
 
 eng::ActionInterval* SpecialEfficiency::levelFightAnimationCreate() {
-    return build({"shandian2_.plist", "shandian2_%05d.png", 0, 23, 0.1f, 0.5f, "shandiantexiao.mp3"});
+    return build({"shandian2_.plist", indexed("shandian2_%05d.png"), 0, 23, 0.1f, 0.5f, "shandiantexiao.mp3"});
 }
 eng::ActionInterval* SpecialEfficiency::levelRotationAnimationCreate() {
-    return build({"rotation.plist", "rotation_%05d.png", 0, 2, 0.2f, 2.0f, nullptr});
+    return build({"rotation.plist", indexed("rotation_%05d.png"), 0, 2, 0.2f, 2.0f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::congraAniCreate() {
-    return build({"fireworks.plist", "f_fireworks_%d.png", 1, 36, 0.1f, 0.2f, nullptr});
+    return build({"fireworks.plist", indexed("f_fireworks_%d.png"), 1, 36, 0.1f, 0.2f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelRedLine() {
-    return build({"redline.plist", "redline_%05d.png", 0, 22, 0.1f, 0.7f, nullptr});
+    return build({"redline.plist", indexed("redline_%05d.png"), 0, 22, 0.1f, 0.7f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelPigPlayCreate() {
-    return build({"pigPlay.plist", "z_pigplay_%d.png", 1, 30, 0.15f, 0.3f, nullptr});
+    return build({"pigPlay.plist", indexed("z_pigplay_%d.png"), 1, 30, 0.15f, 0.3f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelBoss10Create() {
-    return build({"pigAction.plist", "z_pigdefault_%d.png", 1, 12, 0.2f, 0.4f, nullptr});
+    return build({"pigAction.plist", indexed("z_pigdefault_%d.png"), 1, 12, 0.2f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelBoss20Create() {
-    return build({"yinfu.plist", "z_phonograph_horn%d.png", 1, 16, 0.2f, 0.4f, nullptr});
+    return build({"yinfu.plist", indexed("z_phonograph_horn%d.png"), 1, 16, 0.2f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelGoldPlayCreate() {
-    return build({"goldPlay.plist", "z_goldplay_%d.png", 1, 30, 0.1f, 0.2f, nullptr});
+    return build({"goldPlay.plist", indexed("z_goldplay_%d.png"), 1, 30, 0.1f, 0.2f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelBossSuccessCreate() {
     const int v = randomVariant();
-    return build({fmt("pigBroken%d.plist", v), fmt("y_pigbroken%d_%%d.png", v), 1, 10, 0.1f, 0.3f, nullptr});
+    return build({fmt("pigBroken%d.plist", v), [v](int i) { return fmt("y_pigbroken%d_%d.png", v, i); }, 1, 10, 0.1f, 0.3f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelCoinBreak() {
-    return build({"goldBroken.plist", "z_pigbroken_%d.png", 1, 5, 0.2f, 0.4f, nullptr});
+    return build({"goldBroken.plist", indexed("z_pigbroken_%d.png"), 1, 5, 0.2f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelTileBrokenNormal(int n, int t) {
     // n comes from the caller's table of variants; rand() % 0 would be
     // undefined, so a count below 1 means the one variant 1.
     const int v = rand() % (n < 1 ? 1 : n) + 1;
     const int t1 = (t == 26 || t == 27) ? 25 : t;
-    return build({fmt("drop%d_%d.plist", t1, v), fmt("drop%d_%d_%%d.png", t1, v), 1, 8, 0.1f, 0.4f, nullptr});
+    return build({fmt("drop%d_%d.plist", t1, v), [t1, v](int i) { return fmt("drop%d_%d_%d.png", t1, v, i); }, 1, 8, 0.1f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelTileDrop(int t) {
     if (t == 31) return levelTrafficLightAc(28);
     const int t2 = t == 11 ? 3 : t;
-    return build({fmt("drop%d.plist", t2), fmt("drop%d_%%d.png", t2), 1, 10, 0.1f, 0.4f, nullptr});
+    return build({fmt("drop%d.plist", t2), [t2](int i) { return fmt("drop%d_%d.png", t2, i); }, 1, 10, 0.1f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelTrafficLightAc(int t) {
     const char* c = t == 29 ? "red" : t == 28 ? "green" : "yellow";
-    return build({fmt("%sTraffic.plist", c), fmt("z_drop_%s_%%d.png", c), 1, 10, 0.1f, 0.4f, nullptr});
+    return build({fmt("%sTraffic.plist", c), [c](int i) { return fmt("z_drop_%s_%d.png", c, i); }, 1, 10, 0.1f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelTileUp(int t) {
-    return build({fmt("up%d.plist", t), fmt("up%d_%%d.png", t), 1, 28, 0.1f, 0.2f, nullptr});
+    return build({fmt("up%d.plist", t), [t](int i) { return fmt("up%d_%d.png", t, i); }, 1, 28, 0.1f, 0.2f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::levelLimBoom() {
-    return build({"limBoom.plist", "z_1_%d.png", 1, 42, 0.1f, 0.4f, nullptr});
+    return build({"limBoom.plist", indexed("z_1_%d.png"), 1, 42, 0.1f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::RockL() {
-    return build({"rockL.plist", "z_playlock%d.png", 1, 16, 0.1f, 0.4f, "tielianhuangdong.mp3"});
+    return build({"rockL.plist", indexed("z_playlock%d.png"), 1, 16, 0.1f, 0.4f, "tielianhuangdong.mp3"});
 }
 eng::ActionInterval* SpecialEfficiency::lockDrop(int k) {
-    return build({fmt("dropLock%d.plist", k), fmt("z_drop%d_%%d.png", k), 1, 10, 0.1f, 0.6f, "tielianduankai.mp3"});
+    return build({fmt("dropLock%d.plist", k), [k](int i) { return fmt("z_drop%d_%d.png", k, i); }, 1, 10, 0.1f, 0.6f, "tielianduankai.mp3"});
 }
 eng::ActionInterval* SpecialEfficiency::giftTurn1() {
-    return build({"gift1.plist", "q_giftturn1_%d.png", 1, 10, 0.1f, 0.6f, nullptr});
+    return build({"gift1.plist", indexed("q_giftturn1_%d.png"), 1, 10, 0.1f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftTurn2() {
-    return build({"gift2.plist", "e_base1_%d.png", 1, 36, 0.15f, 0.6f, nullptr});
+    return build({"gift2.plist", indexed("e_base1_%d.png"), 1, 36, 0.15f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftTurn3() {
-    return build({"explosive.plist", "e_explosive_broken%d.png", 1, 8, 0.2f, 0.4f, nullptr});
+    return build({"explosive.plist", indexed("e_explosive_broken%d.png"), 1, 8, 0.2f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::explosiveBroken() {
     const int v = randomVariant();
-    return build({fmt("explosive%d.plist", v), fmt("e_explosive_broken%d_%%d.png", v), 1, 10, 0.15f, 0.6f, nullptr});
+    return build({fmt("explosive%d.plist", v), [v](int i) { return fmt("e_explosive_broken%d_%d.png", v, i); }, 1, 10, 0.15f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftDirec(const std::string& d) {
     // The word becomes part of file and frame names; anything but a plain
@@ -182,25 +206,25 @@ eng::ActionInterval* SpecialEfficiency::giftDirec(const std::string& d) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) w += c;
         else { w.clear(); break; }
     if (w.size() > 32) w.clear();
-    return build({fmt("gift%s.plist", w.c_str()), fmt("q_gift_%s1_%%d.png", w.c_str()), 1, 15, 0.1f, 0.6f, nullptr});
+    return build({fmt("gift%s.plist", w.c_str()), [w](int i) { return fmt("q_gift_%s1_%d.png", w.c_str(), i); }, 1, 15, 0.1f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftDrop1() {
-    return build({"giftdrop.plist", "q_gift_drop1_%d.png", 1, 10, 0.1f, 0.6f, nullptr});
+    return build({"giftdrop.plist", indexed("q_gift_drop1_%d.png"), 1, 10, 0.1f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftDrop2() {
-    return build({"giftdrop2.plist", "e_diao1_%d.png", 1, 10, 0.15f, 0.6f, nullptr});
+    return build({"giftdrop2.plist", indexed("e_diao1_%d.png"), 1, 10, 0.15f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::daodanAni() {
-    return build({"daodan.plist", "e_missile_down1_%d.png", 1, 10, 0.3f, 0.4f, nullptr});
+    return build({"daodan.plist", indexed("e_missile_down1_%d.png"), 1, 10, 0.3f, 0.4f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::daodanyanwu() {
-    return build({"daodanyanwu.plist", "fumes_%05d.png", 0, 47, 0.1f, 0.3f, nullptr});
+    return build({"daodanyanwu.plist", indexed("fumes_%05d.png"), 0, 47, 0.1f, 0.3f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::daodanFire() {
-    return build({"daodanFire.plist", "test1_%05d.png", 0, 15, 0.18f, 0.3f, nullptr});
+    return build({"daodanFire.plist", indexed("test1_%05d.png"), 0, 15, 0.18f, 0.3f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::phonograph() {
-    return build({"phonogragh.plist", "z_phonograph_drop1_%d.png", 1, 10, 0.2f, 0.4f, nullptr});
+    return build({"phonogragh.plist", indexed("z_phonograph_drop1_%d.png"), 1, 10, 0.2f, 0.4f, nullptr});
 }
 
 // --- particle effects ---------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "play/SpriteBlur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -266,6 +267,7 @@ TEST_F(PlayFixture, SavedSnapshotsAreNumberedForTheProcess) {
     eng::RenderTexture::waitForSaves();
     advance(1.0 / 60);
     ASSERT_EQ(paths.size(), 2u);
+    std::sort(paths.begin(), paths.end()); // writers finish in any order
     char first[32], second[32];
     std::snprintf(first, sizeof first, "ScreenShot_%04d.png", before + 1);
     std::snprintf(second, sizeof second, "ScreenShot_%04d.png", before + 2);
