@@ -43,6 +43,8 @@ public:
     // The board's size in design units before the content scale; set by the
     // play scene. Zero until then (every cell then has size 0).
     eng::Size designSize;
+    // Sets designSize and the node's content size (designSize x content scale).
+    void setDesignSize(const eng::Size& size);
     // Set the first time a gift fires on this board; never cleared. Goal
     // tiles then leave visibly instead of vanishing quietly.
     bool giftFired = false;
@@ -112,8 +114,6 @@ public:
 private:
     void refreshCell(int row, int col, const eng::Size& s, PieceList& pieces);
     void leaveCell(TerisTile* view, int index, const eng::Size& s, PieceList& pieces);
-    // Breaks a bomb's sprite into four "ic_41.png" fragments on the scene.
-    void addBombFragments(eng::Node* like, int kind, float delayUnit, int delayIndexRange, int fixedIndex);
 
     GoalIconLocator goalIconLocator_;
 };
