@@ -88,6 +88,8 @@ TerisShape* TerisChoice::choiceAt(int i) const {
 }
 
 eng::Rect TerisChoice::choiceRegion(int i) const {
+    // Between clearChoice and the next fill there are no entries; the slots
+    // keep their places.
     const float n = pieces_.empty() ? float(TerisChoiceModel::kSlotCount) : float(pieces_.size());
     const float a = tray_.size.width / n;
     return eng::Rect(tray_.origin.x + a * float(i), tray_.origin.y + 30, a, tray_.size.height);
@@ -196,6 +198,8 @@ void TerisChoice::confirmAbleFunc() {
 
 void TerisChoice::removeChoiceAt(int i, int score) {
     if (!ENG_CHECK(i >= 0 && i < int(pieces_.size()), kSource, "removeChoiceAt")) return;
+    // A piece not shown yet has no name; it leaves the parent all the same.
+    removePiece(pieces_[size_t(i)].get());
     pieces_[size_t(i)].reset();
     if (current_ == i) current_ = -1;
     TerisChoiceModel* m = model();
