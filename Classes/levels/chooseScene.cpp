@@ -1,13 +1,29 @@
 #include "levels/chooseScene.h"
 
+#include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/base/Settings.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
 #include "levels/GameState.h"
+#include "levels/ScreenKit.h"
+#include "levels/levelLayer.h"
+
+namespace {
+const char* const kLayoutFile = "GameChoose_kelpo.csb";
+const char* const kStartKey = "startLevel"; // the delayed level start
+} // namespace
 
 chooseScene* chooseScene::create() { return eng::createObject<chooseScene>(); }
 
 bool chooseScene::init() {
     if (!eng::Scene::init()) return false;
     openHome();
+    initUI();
+    AudioCtrl::loadEffectSetting();
     return true;
 }
 
@@ -24,4 +40,74 @@ void chooseScene::openHome() {
     if (s.getBool("isOpened", false)) clearLevelData();
     else s.setInt("coinNum", 0);
     s.setBool("isOpened", true);
+}
+
+void chooseScene::initUI() {
+    using eng::Vec2;
+    const Vec2 centre = screenkit::visibleCentre();
+    // The layout's decorations are frames of the shared sheet, which the
+    // loading screen normally has in the cache already.
+    screenkit::loadSharedSheet();
+
+    tree_ = eng::LayoutReader::createNode(kLayoutFile);
+    if (!tree_) tree_ = eng::Node::create(); // the reader logged; keep a working play button
+    tree_->setName("chooseCsb");
+    tree_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    tree_->setPosition(centre);
+    tree_->setScale(g_scaleForContent);
+    addChild(tree_, 2);
+
+    screenkit::addSprite(this, "b_accessories3.png", Vec2(0, 0), 3, Vec2(0.23f, 0.32f));
+    screenkit::addSprite(this, "b_beijing.png", centre, 0);
+
+    // The layout only marks where the play button goes and how large it is;
+    // the button itself is rebuilt below.
+    Vec2 at(0, 120 * g_scaleForContent);
+    if (eng::Node* groove = tree_->getChildByName("Sprite_18")) at = at + groove->getPosition();
+    else eng::logError("%s: no child 'Sprite_18'", kLayoutFile);
+    eng::Size buttonSize;
+    eng::Node* holder = tree_->getChildByName("Node_2");
+    eng::Node* sample = holder ? holder->getChildByName("Button_4") : nullptr;
+    if (sample) buttonSize = sample->getContentSize();
+    else eng::logError("%s: no child 'Button_4' in 'Node_2'", kLayoutFile);
+    for (const char* name : {"Sprite_18", "Sprite_17", "Node_1", "Node_2"}) tree_->removeChildByName(name);
+
+    eng::Node* node1 = eng::Node::create();
+    node1->setName("Node_1");
+    node1->setPosition(at);
+    tree_->addChild(node1, 2);
+
+    play_ = screenkit::makeButton("b_button.png", "b_button.png", "b_button.png");
+    if (play_) {
+        eng::Size ns = node1->getContentSize();
+        play_->setPosition(ns.width * 0.5f, ns.height * 0.5f);
+        node1->addChild(play_, 2);
+        eng::Weak<chooseScene> self(this);
+        play_->addClickEventListener([self](eng::Node*) {
+            if (chooseScene* s = self.get()) s->jumpToLevelModel();
+        });
+        if (eng::Sprite* icon =
+                screenkit::addSprite(play_, "e_play.png", Vec2(buttonSize.width * 0.5f, buttonSize.height * 0.5f), 1))
+            icon->setScale(1.2f);
+    }
+    screenkit::addSprite(tree_, "b_button_-groove.png", at, 1);
+}
+
+void chooseScene::jumpToLevelModel() {
+    screenkit::playButtonSound();
+    if (eng::Node* node1 = tree_ ? tree_->getChildByName("Node_1") : nullptr) {
+        node1->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(kPulseTime, kPulseScale), eng::ScaleTo::create(kPulseTime, 1.0f)}));
+    }
+    // A second click before the start replaces the pending start, so a
+    // double tap starts the level once.
+    scheduleOnce(
+        [](float) {
+            int nowLevel = eng::Settings::instance().getInt("nowLevel", 0);
+            if (nowLevel == 0) nowLevel = 1;
+            // The map is never shown: creating it resets the attempt, and the
+            // play scene replaces this one.
+            if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(nowLevel);
+        },
+        kStartDelay, kStartKey);
 }

@@ -1,12 +1,18 @@
 #pragma once
-// The home scene. Its screen (the play button over the campaign art) is
-// built on top of these steps, which run every time it opens.
+// The home scene: the campaign art from "GameChoose_kelpo.csb" with one play
+// button that starts the level most recently started ("nowLevel", level 1 on
+// a first launch). Opening it runs the progress bookkeeping of openHome().
 
 #include "engine/scene/Node.h"
 
+namespace eng {
+class Button;
+}
+
 class chooseScene : public eng::Scene {
 public:
-    // Runs openHome(), then builds the screen.
+    // Runs openHome(), builds the screen and takes the sound-effect switch
+    // from the settings.
     static chooseScene* create();
     bool init() override;
 
@@ -16,4 +22,24 @@ public:
     static void openHome();
     // Empties the current-level layout slot.
     static void clearLevelData();
+
+    // The play button: click sound, a short press pulse of the button's
+    // holder, and kStartDelay later the stored level starts through a new,
+    // unshown level map. When that level may not start the home scene stays.
+    void jumpToLevelModel();
+
+    // The layout tree ("chooseCsb"); never null after init (an empty node
+    // when the layout file cannot be read).
+    eng::Node* layoutTree() const { return tree_; }
+    eng::Button* playButton() const { return play_; }
+
+    static constexpr float kStartDelay = 0.2f;  // seconds from click to level start
+    static constexpr float kPulseTime = 0.1f;   // seconds for each half of the pulse
+    static constexpr float kPulseScale = 0.96f;
+
+private:
+    void initUI();
+
+    eng::Node* tree_ = nullptr;   // child of this scene
+    eng::Button* play_ = nullptr; // inside the tree's "Node_1"
 };

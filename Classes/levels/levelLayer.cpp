@@ -32,6 +32,10 @@ levelLayer* levelLayer::create() { return eng::createObject<levelLayer>(); }
 bool levelLayer::init() {
     if (!eng::Scene::init()) return false;
     resetAttempt();
+    initUI();
+    loadLevelInfo();
+    addNewLogo();
+    showStartPage();
     return true;
 }
 

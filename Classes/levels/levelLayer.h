@@ -1,20 +1,36 @@
 #pragma once
-// The level map scene. Creating one performs the per-attempt reset of the
-// game state, which precedes every level start; jumpToLevelN then loads a
-// level into the game state and the board and choice models and hands over
-// to the play scene. The map's own screen (pages of level buttons) is built
-// by init() on top of this.
+// The level map scene: the campaign as pages of twelve level buttons, with
+// the best level's page and the pages after it shown, locked levels greyed,
+// and a marker on the level most recently started.
+//
+// Creating one performs the per-attempt reset of the game state, which
+// precedes every level start, and builds the screen; jumpToLevelN then loads
+// a level into the game state and the board and choice models and hands over
+// to the play scene. A map created only to start a level is never shown.
+//
+// The screen is built in levelLayerScreen.cpp.
 
+#include "engine/base/Object.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Widget.h"
+#include "levels/LevelData.h"
 
 #include <rapidjson/document.h>
 
 #include <functional>
 #include <string>
 
+namespace eng {
+class Button;
+class PageView;
+class Sprite;
+} // namespace eng
+
 class levelLayer : public eng::Scene {
 public:
     static levelLayer* create();
+    // resetAttempt(), then initUI(), loadLevelInfo(), addNewLogo() and the
+    // page of nowLevel shown.
     bool init() override;
 
     // The reset that creating a level map performs, without the screen.
@@ -42,4 +58,60 @@ public:
         int value;
     };
     static const Weight kDefaultWeights[21];
+
+    // --- the screen -------------------------------------------------------
+    // Background, header, back button and the (empty) page view.
+    void initUI();
+    // Reads the level data and fills the pages of level buttons; adds the
+    // page arrows.
+    void loadLevelInfo();
+    // Puts the marker on the button of level nowLevel (clamped to the last
+    // startable level); when that button is not where it should be, the map
+    // opens on page 0 without a marker.
+    void addNewLogo();
+
+    // Touch handler of a numbered level button (open or locked): on release,
+    // while input is enabled, locks input for kInputLockTime and starts the
+    // level of the button's tag.
+    void toLevelEvent(eng::Node* button, eng::WidgetTouch event);
+    // Touch handler of a placeholder ("TODO") button: nothing.
+    void todoEvent(eng::Node* button, eng::WidgetTouch event);
+
+    // Slot position (0..11) of the grid in the page's coordinates.
+    eng::Vec2 convertPagePos(int slot, eng::Node* page, const eng::Size& buttonSize) const;
+    // Adds the label with the level number at `position` of the page.
+    void getLevelNum(int number, const eng::Vec2& position, eng::Node* page);
+
+    eng::PageView* pageView() const { return pageView_; }
+    eng::Button* backButton() const { return back_; }
+    eng::Button* leftArrow() const { return left_; }
+    eng::Button* rightArrow() const { return right_; }
+    // The marker while it is on the map, else nullptr.
+    eng::Sprite* marker() const { return marker_.get(); }
+    // The page shown when the map was built.
+    int currentPage() const { return currentPage_; }
+    bool inputEnabled() const { return inputEnabled_; }
+
+    static constexpr int kLevelsPerPage = 12;
+    static constexpr float kInputLockTime = 0.3f; // seconds
+    static constexpr float kPageHeight = 925;     // design units
+    static constexpr float kViewHeight = 900;     // design units
+
+private:
+    void onBack();
+    void lockInput();
+    // Shows the page of nowLevel (page 0 when the marker found no button)
+    // and remembers it as the current page.
+    void showStartPage();
+
+    eng::PageView* pageView_ = nullptr; // child of this scene
+    eng::Button* back_ = nullptr;       // child of this scene
+    eng::Button* left_ = nullptr;
+    eng::Button* right_ = nullptr;
+    eng::Weak<eng::Sprite> marker_;
+    eng::Vec2 pagerPoint_;
+    int currentPage_ = 0;
+    bool inputEnabled_ = true;
+    bool openOnFirstPage_ = false; // set by addNewLogo when the marker found no button
+    LevelData::Doc levelDoc_; // the level data the map shows
 };

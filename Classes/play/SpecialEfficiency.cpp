@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
-#include "play/ContentScale.h"
+#include "app/ContentScale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,33 +31,12 @@ struct FrameAnim {
     const char* sound; // nullptr: silent
 };
 
-std::string fmt(const char* pattern, int v) {
+// A resource name from its printf pattern (the game's names are short; a
+// longer one is cut, never overrun).
+template <class... Args>
+std::string fmt(const char* pattern, Args... args) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, v);
-    return buf;
-}
-
-std::string fmt(const char* pattern, int v1, int v2) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, v1, v2);
-    return buf;
-}
-
-std::string fmt(const char* pattern, int v1, int v2, int v3) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, v1, v2, v3);
-    return buf;
-}
-
-std::string fmt(const char* pattern, const char* s) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, s);
-    return buf;
-}
-
-std::string fmt(const char* pattern, const char* s, int v) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, s, v);
+    std::snprintf(buf, sizeof buf, pattern, args...);
     return buf;
 }
 
@@ -199,15 +178,11 @@ eng::ActionInterval* SpecialEfficiency::explosiveBroken() {
     return build({fmt("explosive%d.plist", v), [v](int i) { return fmt("e_explosive_broken%d_%d.png", v, i); }, 1, 10, 0.15f, 0.6f, nullptr});
 }
 eng::ActionInterval* SpecialEfficiency::giftDirec(const std::string& d) {
-    // The word becomes part of file and frame names; anything but a plain
-    // word cannot name a sheet and is read as empty.
-    std::string w;
-    for (char c : d)
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) w += c;
-        else { w.clear(); break; }
-    if (w.size() > 32) w.clear();
-    return build({fmt("gift%s.plist", w.c_str()), [w](int i) { return fmt("q_gift_%s1_%d.png", w.c_str(), i); }, 1, 15, 0.1f, 0.6f, nullptr});
+    // The word is an argument of the names, never part of their format.
+    return build({fmt("gift%s.plist", d.c_str()), [d](int i) { return fmt("q_gift_%s1_%d.png", d.c_str(), i); }, 1,
+                  15, 0.1f, 0.6f, nullptr});
 }
+
 eng::ActionInterval* SpecialEfficiency::giftDrop1() {
     return build({"giftdrop.plist", indexed("q_gift_drop1_%d.png"), 1, 10, 0.1f, 0.6f, nullptr});
 }
@@ -306,7 +281,7 @@ eng::BezierConfig SpecialEfficiency::yinfuBz(const eng::Vec2& from, const eng::V
 
 void SpecialEfficiency::scaleSetting(eng::Node* node) {
     if (!node) return;
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     switch (GameState::instance()->boardSize) {
     case 8: node->setScale(cs); break;
     case 9: node->setScale(cs * 0.88f); break;

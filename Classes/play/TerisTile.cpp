@@ -7,7 +7,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
-#include "play/ContentScale.h"
+#include "app/ContentScale.h"
 #include "play/SpecialEfficiency.h"
 
 #include <cstdio>
@@ -187,7 +187,7 @@ void TerisTile::addGlow() {
 }
 
 void TerisTile::applyGiftLook() {
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     setLocalZOrder(getLocalZOrder() + 5);
     setName(kGiftName);
     setScaleX(getScaleX() * 2.3f);
@@ -250,7 +250,7 @@ void TerisTile::addLockButton(bool both) {
 }
 
 void TerisTile::addTileScaleBt(int k) {
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     const int n = GameState::instance()->boardSize;
     const float base = n == 9 ? cs * 0.9f : n == 10 ? cs * 0.8f : cs;
     const int z0 = getLocalZOrder();

@@ -1027,40 +1027,23 @@ ENG_DEFINE_EASE(EaseBounceOut, curves::bounceOut, EaseMirror::create(r, &curves:
 ENG_DEFINE_EASE(EaseElasticOut, curves::elasticOut, EaseMirror::create(r, &curves::elasticOut))
 #undef ENG_DEFINE_EASE
 
-EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
-    EaseIn* e = makeEase<EaseIn>(inner);
-    if (e) e->rate_ = rate;
-    return e;
-}
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
-FiniteTimeAction* EaseIn::reverse() const {
-    ActionInterval* r = reversedInner(inner_);
-    return r ? EaseOut::create(r, rate_) : nullptr;
-}
-float EaseIn::ease(float t) const { return curves::rateIn(t, rate_); }
+// The rate eases: the same shape each, with the ease they reverse into.
+#define ENG_DEFINE_RATE_EASE(Name, curve, Reverse)                       \
+    Name* Name::create(ActionInterval* inner, float rate) {               \
+        Name* e = makeEase<Name>(inner);                                  \
+        if (e) e->rate_ = rate;                                           \
+        return e;                                                         \
+    }                                                                     \
+    Name* Name::clone() const { return create(inner_->clone(), rate_); }  \
+    FiniteTimeAction* Name::reverse() const {                             \
+        ActionInterval* r = reversedInner(inner_);                        \
+        return r ? Reverse::create(r, rate_) : nullptr;                   \
+    }                                                                     \
+    float Name::ease(float t) const { return curve(t, rate_); }
 
-EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
-    EaseOut* e = makeEase<EaseOut>(inner);
-    if (e) e->rate_ = rate;
-    return e;
-}
-EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
-FiniteTimeAction* EaseOut::reverse() const {
-    ActionInterval* r = reversedInner(inner_);
-    return r ? EaseIn::create(r, rate_) : nullptr;
-}
-float EaseOut::ease(float t) const { return curves::rateOut(t, rate_); }
-
-EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) {
-    EaseInOut* e = makeEase<EaseInOut>(inner);
-    if (e) e->rate_ = rate;
-    return e;
-}
-EaseInOut* EaseInOut::clone() const { return create(inner_->clone(), rate_); }
-FiniteTimeAction* EaseInOut::reverse() const {
-    ActionInterval* r = reversedInner(inner_);
-    return r ? EaseInOut::create(r, rate_) : nullptr;
-}
-float EaseInOut::ease(float t) const { return curves::rateInOut(t, rate_); }
+ENG_DEFINE_RATE_EASE(EaseIn, curves::rateIn, EaseOut)
+ENG_DEFINE_RATE_EASE(EaseOut, curves::rateOut, EaseIn)
+ENG_DEFINE_RATE_EASE(EaseInOut, curves::rateInOut, EaseInOut)
+#undef ENG_DEFINE_RATE_EASE
 
 } // namespace eng

@@ -4,6 +4,7 @@
 // Resources/ of the source tree), a silent audio backend that records what
 // plays, and every cache and singleton reset afterwards.
 
+#include "app/ContentScale.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
@@ -70,6 +71,7 @@ protected:
         eng::Clock::useSystem();
         GameState::release();
         SpecialEfficiency::release();
+        g_scaleForContent = 1.0f;
     }
 
     // Sounds played so far, in order.

@@ -232,8 +232,10 @@ TEST_F(PlayFixture, FlightPathsFollowTheirDraws) {
 }
 
 TEST_F(PlayFixture, ScaleSettingFollowsTheBoardSize) {
+    g_scaleForContent = 0.75f;
     struct Case { int board; float scale; };
-    for (Case c : {Case{8, 1.0f}, Case{9, 0.88f}, Case{10, 0.8f}, Case{7, 0.5f}, Case{0, 0.5f}, Case{11, 0.5f}}) {
+    for (Case c : {Case{8, 0.75f}, Case{9, 0.75f * 0.88f}, Case{10, 0.75f * 0.8f}, Case{7, 0.5f}, Case{0, 0.5f},
+                   Case{11, 0.5f}}) {
         SCOPED_TRACE(c.board);
         GameState::instance()->boardSize = c.board;
         eng::Node* n = eng::Node::create();

@@ -242,6 +242,17 @@ TEST_F(TileTest, GiftLookEnlargesAndNamesTheTile) {
     }
 }
 
+TEST_F(TileTest, GiftLookScalesWithTheContentScale) {
+    g_scaleForContent = 0.5f;
+    TerisTile* t = TerisTile::create(TerisTileDefine(46, 1), kSize);
+    t->setPosition(100, 200);
+    scene_->addChild(t, 2);
+    t->updateSpeColor(43);
+    EXPECT_EQ(t->getContentSize(), eng::Size(70 + 6, 70 + 6));
+    EXPECT_EQ(t->getPosition(), eng::Vec2(100 + 17.5f + 2, 200 + 17.5f + 2));
+    EXPECT_FLOAT_EQ(t->getScaleX(), 2.3f); // the look multiplies, whatever the content scale
+}
+
 TEST_F(TileTest, DynamiteFuseIsPlacedOnTheEnlargedTile) {
     TerisTile* t = tile(44);
     ASSERT_EQ(t->getChildrenCount(), 3u);
@@ -290,11 +301,12 @@ TEST_F(TileTest, ChangingTileSpinsForever) {
 
 TEST_F(TileTest, TapReactionBouncesTheTile) {
     struct Case { TerisColor kind; int board; float base; std::vector<std::string> sound; };
+    g_scaleForContent = 0.75f;
     const std::vector<Case> cases = {
-        {3, 8, 1.0f, {"duck.mp3"}},
-        {5, 9, 0.9f, {"tangguodianji.mp3"}},
-        {18, 10, 0.8f, {}},
-        {29, 8, 1.0f, {}},
+        {3, 8, 0.75f, {"duck.mp3"}},
+        {5, 9, 0.75f * 0.9f, {"tangguodianji.mp3"}},
+        {18, 10, 0.75f * 0.8f, {}},
+        {29, 8, 0.75f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -1,0 +1,3 @@
+#include "app/ContentScale.h"
+
+float g_scaleForContent = 1.0f;

@@ -1,8 +1,0 @@
-#pragma once
-// The global content scale the screens scale their main nodes by. The value
-// itself (`g_scaleForContent`, a float) belongs to the application shell,
-// which sets it at launch; the play views read it only through this
-// accessor, so they build and run (at scale 1) in programs and tests that
-// link no application class. Main thread only.
-
-float playContentScale();
