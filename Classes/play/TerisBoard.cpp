@@ -144,6 +144,9 @@ void TerisBoard::leaveCell(TerisTile* view, int index, const eng::Size& s, Piece
     view->removeChildByName("tagSp");
     GameState* gs = GameState::instance();
     if (gs->boardPhase != 2) return;
+    // A placement preview that goes away is no tile leaving the board: it
+    // neither shows an effect nor counts (the cell's leftover kind would).
+    if (view->tileDefine().color == kTilePreview) return;
     // The cell keeps the kind it had when it emptied (a hit changing tile has
     // already drawn its next face), which is what leaves the board.
     const int k = TerisBoardModel::boardModel()->cells.size() > static_cast<size_t>(index)

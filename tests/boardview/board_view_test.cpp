@@ -264,3 +264,17 @@ TEST_F(BoardViewTest, BombWithoutCounterCountsAsFiveLeft) {
     EXPECT_TRUE(atZ(scene_, 11).empty());
     EXPECT_TRUE(atZ(scene_, 3).empty());
 }
+
+TEST_F(BoardViewTest, ClearedPreviewLeavesNoEffectAndCountsNothing) {
+    GameState* gs = GameState::instance();
+    gs->boardPhase = 2; // e.g. a gift still settling while the player drags
+    model->setLayTip(1, 1, TerisTileDefine(kTilePreview, kStateOccupied), TerisCells{eng::Vec2(0, 0), eng::Vec2(1, 0)});
+    frame();
+    ASSERT_NE(view(1, 1), nullptr);
+    EXPECT_EQ(view(1, 1)->tileDefine().color, kTilePreview);
+    model->clearLayTip();
+    frame();
+    EXPECT_EQ(view(1, 1), nullptr);
+    EXPECT_TRUE(atZ(board, 11).empty());
+    EXPECT_EQ(gs->collectCount, 0);
+}
