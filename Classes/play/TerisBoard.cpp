@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "levels/GameState.h"
-#include "play/ContentScale.h"
+#include "app/ContentScale.h"
 #include "play/SpecialEfficiency.h"
 #include "play/TerisTile.h"
 
@@ -45,7 +45,7 @@ void TerisBoard::setGiftHandler(GiftHandler handler) {
 
 void TerisBoard::setDesignSize(const eng::Size& size) {
     designSize = size;
-    setContentSize(size * playContentScale());
+    setContentSize(size * g_scaleForContent);
 }
 
 // --- geometry ------------------------------------------------------------------------
@@ -57,7 +57,7 @@ int TerisBoard::boardDim() const {
 eng::Size TerisBoard::tileSize() const {
     const int n = boardDim();
     if (n <= 0) return {};
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     return {cs * designSize.width / n, cs * designSize.height / n};
 }
 

@@ -3,6 +3,8 @@
 
 #include "BoardViewFixture.h"
 
+#include "app/ContentScale.h"
+
 using test::BoardViewFixture;
 
 namespace {
@@ -64,6 +66,21 @@ TEST_F(BoardViewTest, RowsAreSpacedByTheTileWidth) {
     board->setDesignSize(eng::Size());
     int row = 5, col = 5;
     EXPECT_FALSE(board->gridForPostion(eng::Vec2(0, 280), row, col));
+}
+
+TEST_F(BoardViewTest, ContentScaleShrinksTilesAndTheBoardAlike) {
+    g_scaleForContent = 0.5f;
+    board->setDesignSize(eng::Size(720, 720));
+    EXPECT_EQ(board->getContentSize(), eng::Size(360, 360));
+    EXPECT_EQ(board->tileSize(), eng::Size(45, 45));
+    int row = -1, col = -1;
+    ASSERT_TRUE(board->gridForPostion(eng::Vec2(7 * 45 + 1, 280 + 3 * 45 + 1), row, col));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 7);
+    EXPECT_FALSE(board->gridForPostion(eng::Vec2(361, 300), row, col));
+    put(3, 7, kTileBlock);
+    frame();
+    EXPECT_EQ(view(3, 7)->getPosition(), eng::Vec2(7.5f * 45, 3.5f * 45));
 }
 
 // --- refresh pass ------------------------------------------------------------------
