@@ -1,7 +1,7 @@
 #include "play/TerisShape.h"
 
 #include "levels/GameState.h"
-#include "play/ContentScale.h"
+#include "app/ContentScale.h"
 #include "play/TerisTile.h"
 
 #include <cmath>
@@ -31,7 +31,7 @@ bool TerisShape::initWithShape(const TerisCells& cells) {
     const float cx = (minX + maxX) / 2;
     if (!cells.empty()) anchor_ = cells.front();
 
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     const eng::Size tileSize(cellSize_.width - 2, cellSize_.height - 2);
     int tag = kFirstTileTag;
     for (const eng::Vec2& c : cells) {
@@ -73,7 +73,7 @@ void TerisShape::applyTileScale(float scale) {
 }
 
 void TerisShape::updateWhenBack2Choice() {
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     const int n = GameState::instance()->boardSize;
     if (n == 10) {
         setScale(0.5f);
@@ -85,7 +85,7 @@ void TerisShape::updateWhenBack2Choice() {
 }
 
 void TerisShape::updateWhenPickup() {
-    const float cs = playContentScale();
+    const float cs = g_scaleForContent;
     setScale(1.0f);
     applyTileScale((GameState::instance()->boardSize == 10 ? 0.7f : 0.8f) * cs);
 }

@@ -1,6 +1,7 @@
 // The tray: slot geometry, the slide-in, grey-out and redraw, picking up and
 // dragging, taking and refilling, bounds errors.
 
+#include "app/ContentScale.h"
 #include "tray/TrayFixture.h"
 
 #include <random>
@@ -88,17 +89,22 @@ TEST_F(TrayTest, PiecesSlideInFromTheRightBehindABlocker) {
 TEST_F(TrayTest, TrayLookDependsOnTheBoardSize) {
     const struct { int n; float piece, tile, pickedTile; } rows[] = {
         {8, 0.4f, 0.95f, 0.8f}, {9, 0.4f, 0.85f, 0.8f}, {10, 0.5f, 0.75f, 0.7f}};
-    for (const auto& r : rows) {
-        GameState::instance()->boardSize = r.n;
-        TerisShape* p = TerisShape::create({kTileBlock, kStateOccupied}, eng::Size(kCell, kCell), kSquare2);
-        ASSERT_NE(p, nullptr);
-        p->updateWhenBack2Choice();
-        EXPECT_FLOAT_EQ(p->getScale(), r.piece) << r.n;
-        EXPECT_FLOAT_EQ(p->tileAt(3)->getScale(), r.tile) << r.n;
-        p->updateWhenPickup();
-        EXPECT_FLOAT_EQ(p->getScale(), 1) << r.n;
-        EXPECT_FLOAT_EQ(p->tileAt(0)->getScale(), r.pickedTile) << r.n;
-    }
+    // Tiles scale with the content scale, pieces do not.
+    const float saved = g_scaleForContent;
+    for (float cs : {1.0f, 1.5f})
+        for (const auto& r : rows) {
+            g_scaleForContent = cs;
+            GameState::instance()->boardSize = r.n;
+            TerisShape* p = TerisShape::create({kTileBlock, kStateOccupied}, eng::Size(kCell, kCell), kSquare2);
+            ASSERT_NE(p, nullptr);
+            p->updateWhenBack2Choice();
+            EXPECT_FLOAT_EQ(p->getScale(), r.piece) << r.n << " at " << cs;
+            EXPECT_FLOAT_EQ(p->tileAt(3)->getScale(), r.tile * cs) << r.n << " at " << cs;
+            p->updateWhenPickup();
+            EXPECT_FLOAT_EQ(p->getScale(), 1) << r.n << " at " << cs;
+            EXPECT_FLOAT_EQ(p->tileAt(0)->getScale(), r.pickedTile * cs) << r.n << " at " << cs;
+        }
+    g_scaleForContent = saved;
 }
 
 TEST_F(TrayTest, PieceTilesAreCentredOnTheNode) {
