@@ -113,6 +113,10 @@ void TerisChoice::addBlocker() {
     blocker->setScale(3);
     blocker->setPosition(d->getVisibleOrigin() + eng::Vec2(vs.width / 2, vs.height / 2));
     parent->addChild(blocker, kBlockerZ, std::string(kBlockerName));
+    // The piece that added it removes one blocker when it arrives; a piece
+    // removed mid-slide never does, so every blocker also goes by itself once
+    // the slide is over rather than swallowing touches for good.
+    blocker->runAction(eng::Sequence::create({eng::DelayTime::create(kSlideTime), eng::RemoveSelf::create()}));
 }
 
 void TerisChoice::showUpChoice(int mode, int score) {

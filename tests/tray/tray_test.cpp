@@ -86,6 +86,19 @@ TEST_F(TrayTest, PiecesSlideInFromTheRightBehindABlocker) {
     EXPECT_EQ(sounds(), std::vector<std::string>{TerisChoice::kSlideSound});
 }
 
+TEST_F(TrayTest, PiecesRemovedMidSlideLeaveNoBlockerBehind) {
+    trayWith(kSingle, kSingle, kSingle);
+    TerisChoiceModel::choiceModel()->freeAt(0);
+    TerisChoiceModel::choiceModel()->freeAt(1);
+    TerisChoiceModel::choiceModel()->freeAt(2);
+    tray->showUpChoice(1, 0);
+    advance(0.1);
+    ASSERT_EQ(childrenNamed(TerisChoice::kBlockerName), 3);
+    tray->clearChoice(); // e.g. a wheel gift handed over during the slide
+    advance(0.25);
+    EXPECT_EQ(childrenNamed(TerisChoice::kBlockerName), 0);
+}
+
 TEST_F(TrayTest, TrayLookDependsOnTheBoardSize) {
     const struct { int n; float piece, tile, pickedTile; } rows[] = {
         {8, 0.4f, 0.95f, 0.8f}, {9, 0.4f, 0.85f, 0.8f}, {10, 0.5f, 0.75f, 0.7f}};
