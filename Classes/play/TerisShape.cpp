@@ -68,6 +68,10 @@ eng::Vec2 TerisShape::originTileAnchor() const {
 void TerisShape::applyTileScale(float scale) {
     for (eng::Node* child : getChildren()) {
         if (!dynamic_cast<TerisTile*>(child) || child->getName() == TerisTile::kGiftName) continue;
+        // A finger that picks the piece up on a tile with a tap reaction
+        // starts its bounce, which would end at the board's tile scale; the
+        // bounce is the only action such a tile runs on itself.
+        if (child->getChildByName(TerisTile::kTapArea)) child->stopAllActions();
         child->setScale(scale);
     }
 }

@@ -249,6 +249,25 @@ TEST_F(TrayTest, PickUpLiftsThenFollowsTheFinger) {
     EXPECT_NE(TerisChoiceModel::choiceModel()->choiceAt(1), nullptr);
 }
 
+TEST_F(TrayTest, PickingUpOnADuckKeepsThePieceEven) {
+    GameState* gs = GameState::instance();
+    gs->taskType1 = kTileDuck;
+    gs->taskLeft1 = 3;
+    gs->baseRate["TC_STAR2"] = 99;
+    trayWith(kSquare2, kSquare2, kSquare2);
+    listen();
+    TerisShape* p = tray->choiceAt(1);
+    TerisTile* duck = p->tileAt(0);
+    ASSERT_EQ(duck->tileDefine().color, kTileDuck);
+    ASSERT_NE(duck->getChildByName(TerisTile::kTapArea), nullptr);
+    const eng::Size& s = duck->getContentSize();
+    touch(eng::TouchPhase::Began, duck->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2)));
+    ASSERT_EQ(tray->currentChoice(), p);
+    advance(0.5); // longer than the tap bounce
+    EXPECT_FLOAT_EQ(duck->getScale(), p->tileAt(1)->getScale());
+    EXPECT_FLOAT_EQ(duck->getScale(), 0.8f);
+}
+
 TEST_F(TrayTest, TouchOutsideEveryRegionTakesNothing) {
     trayWith(kSingle, kSingle, kSingle);
     eng::Touch t;
