@@ -1,6 +1,7 @@
 #include "play/SpecialEfficiency.h"
 
 #include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Animation.h"
@@ -8,7 +9,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
-#include "app/ContentScale.h"
 
 #include <cstdio>
 #include <cstdlib>

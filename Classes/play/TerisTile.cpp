@@ -1,13 +1,12 @@
 #include "play/TerisTile.h"
 
 #include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
-#include "engine/base/Log.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
-#include "app/ContentScale.h"
 #include "play/SpecialEfficiency.h"
 
 #include <cstdio>
@@ -16,7 +15,7 @@ namespace {
 
 constexpr const char* kLockImage = "a_lock.png"; // image file, not a frame
 
-// Kinds with a picture of their own; every other kind draws nothing.
+// Kinds that always have a picture of their own.
 bool hasPicture(TerisColor k) {
     switch (k) {
     case 1: case 2: case 3: case 4: case 5: case 10: case 11: case 18: case 19:
@@ -44,9 +43,13 @@ eng::ActionInterval* sparkPulse() {
 } // namespace
 
 std::string TerisTile::pictureName(TerisColor k) {
-    if (!hasPicture(k)) return std::string();
+    if (k < 1 || k > 49) return std::string();
     char buf[24];
     std::snprintf(buf, sizeof buf, "ic_%d.png", int(k));
+    // Goal kinds that tray pieces carry onto the board (6, 20, 32 to 40)
+    // show their picture where the sheet has one; without it an occupied
+    // cell would look empty.
+    if (!hasPicture(k) && !eng::SpriteFrameCache::instance().getSpriteFrameByName(buf)) return std::string();
     return buf;
 }
 

@@ -36,8 +36,10 @@ public:
     static constexpr const char* kGreyPicture = "ic_graysquare.png";
     static constexpr int kCounterStart = 5;
 
-    // The frame name of kind k: "ic_%d.png" for the kinds that have one,
-    // "" for every other kind (including values outside 1..49).
+    // The frame name of kind k: "ic_%d.png" for the tile kinds, and for the
+    // other kinds of 1..49 when the sprite-frame cache has that frame; ""
+    // otherwise (and for every value outside 1..49): the tile then shows
+    // nothing of its own.
     static std::string pictureName(TerisColor k);
 
     // size: the size the board or piece gives its tiles (design units); only

@@ -134,8 +134,18 @@ TEST_F(TileTest, LayersHaveTheirPicturesAndOrder) {
     EXPECT_EQ(bt->getLocalZOrder(), 12);
 }
 
+TEST_F(TileTest, GoalKindsCarriedByPiecesShowTheirPicture) {
+    for (TerisColor k : {6, 20, 32, 36, 37, 40}) {
+        SCOPED_TRACE(k);
+        TerisTile* t = tile(k);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->shownPicture(), "ic_" + std::to_string(k) + ".png");
+        EXPECT_EQ(frameOf(t), t->shownPicture());
+    }
+}
+
 TEST_F(TileTest, KindsWithoutPictureShowNothingAndDoNotCrash) {
-    for (TerisColor k : {6, 7, 9, 20, 32, 40, 0, -1, 50, 100000}) {
+    for (TerisColor k : {7, 8, 9, 12, 0, -1, 50, 100000}) {
         SCOPED_TRACE(k);
         TerisTile* t = tile(k);
         ASSERT_NE(t, nullptr);
@@ -145,7 +155,7 @@ TEST_F(TileTest, KindsWithoutPictureShowNothingAndDoNotCrash) {
     // A tile that had a picture and turns into a kind without one shows
     // nothing of its own any more.
     TerisTile* t = tile(1);
-    t->updateSpeColor(20);
+    t->updateSpeColor(7);
     EXPECT_EQ(t->shownPicture(), "");
     t->updateSpeColor(1);
     EXPECT_EQ(t->shownPicture(), "ic_1.png");

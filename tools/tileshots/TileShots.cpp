@@ -96,25 +96,27 @@ int main(int argc, char** argv) {
     std::vector<Item> items;
     for (int k = 1; k <= 49; ++k)
         if (!TerisTile::pictureName(k).empty() && k != 42 && k != 43 && k != 44) items.push_back({{k, 1}, std::to_string(k)});
-    items.push_back({{6, 1}, "6 (none)"});
+    items.push_back({{7, 1}, "7 (none)"});
     items.push_back({{3, 2}, "3 grey"});
     items.push_back({{26, 2}, "26 grey"});
-    const int perRow = 7;
-    const float x0 = 60, y0 = 1220;
+    const int perRow = 9;
+    const float pitch = 80, x0 = 40, y0 = 1230;
     for (size_t i = 0; i < items.size(); ++i) {
-        const Vec2 at(x0 + kCell * float(i % perRow), y0 - kCell * float(i / perRow) - 45);
+        const Vec2 at(x0 + pitch * float(i % perRow), y0 - 95 * float(i / perRow) - 40);
         TerisTile* t = TerisTile::create(items[i].def, Size(kTileSize, kTileSize));
         if (!t) continue;
+        t->setScale(0.85f);
         t->setPosition(at);
         scene->addChild(t);
-        caption(scene, items[i].text, at - Vec2(0, 42));
+        caption(scene, items[i].text, at - Vec2(0, 36));
     }
-    float y = y0 - kCell * float((items.size() + perRow - 1) / perRow) - 45;
+    const float x0b = 60;
+    float y = y0 - 95 * float((items.size() + perRow - 1) / perRow) - 45;
 
     // Countdown digits 5..1 on a plain bomb, and a two-lock bomb that lost
     // one lock (27 after 26), then both (25 after 26).
     for (int c = 5; c >= 1; --c) {
-        const Vec2 at(x0 + kCell * float(5 - c), y);
+        const Vec2 at(x0b + kCell * float(5 - c), y);
         TerisTile* t = TerisTile::create({25, 1}, Size(kTileSize, kTileSize));
         if (!t) continue;
         if (auto* tex = dynamic_cast<Sprite*>(t->getChildByName(TerisTile::kCounter))) {
@@ -128,15 +130,15 @@ int main(int argc, char** argv) {
     {
         TerisTile* t = TerisTile::create({26, 1}, Size(kTileSize, kTileSize));
         t->updateSpeColor(27);
-        t->setPosition(x0 + kCell * 5, y);
+        t->setPosition(x0b + kCell * 5, y);
         scene->addChild(t);
-        caption(scene, "26>27", Vec2(x0 + kCell * 5, y - 42));
+        caption(scene, "26>27", Vec2(x0b + kCell * 5, y - 42));
         TerisTile* u = TerisTile::create({26, 1}, Size(kTileSize, kTileSize));
         u->updateSpeColor(27);
         u->updateSpeColor(25);
-        u->setPosition(x0 + kCell * 6, y);
+        u->setPosition(x0b + kCell * 6, y);
         scene->addChild(u);
-        caption(scene, "26>25", Vec2(x0 + kCell * 6, y - 42));
+        caption(scene, "26>25", Vec2(x0b + kCell * 6, y - 42));
     }
     y -= kCell + 20;
 
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
     // to fit three side by side.
     const float cell = 78;
     for (int g = 0; g < 3; ++g) {
-        const float gx = x0 + 230 * float(g), gy = y - 130;
+        const float gx = x0b + 230 * float(g), gy = y - 130;
         Node* piece = Node::create();
         piece->setPosition(gx, gy);
         piece->setScale(0.6f);
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
         ActionInterval* a = fx[i].make(); // loads the effect's sheet
         Sprite* s = SpecialEfficiency::createSpriteWithPlist(fx[i].startFrame);
         if (!s) continue;
-        const Vec2 at(x0 + 20 + 118 * float(i), y);
+        const Vec2 at(x0b + 20 + 118 * float(i), y);
         s->setPosition(at);
         scene->addChild(s, 5);
         if (a) s->runAction(a);
