@@ -261,3 +261,28 @@ TEST_F(SpecialTilesTest, GivingUpGraysEveryTileAndKeepsTheCells) {
             EXPECT_EQ(view(r, c)->getChildrenCount(), 0u);
         }
 }
+
+TEST_F(SpecialTilesTest, PassesDieWithTheBoardView) {
+    put(4, 4, kTileBomb);
+    frame();
+    view(4, 4)->getChildByName(TerisTile::kCounter)->setTag(1);
+    // The pass is due 0.05 s after the placement, the blast 0.02 s after it.
+    model->layShape(board, 0, 0, TerisTileDefine(kTileBlock, kStateOccupied), TerisCells{eng::Vec2(0, 0)}, {}, 0);
+    board->removeFromParent();
+    board = nullptr;
+    advance(1);
+    EXPECT_EQ(model->cellAt(4, 4)->state, kStateOccupied);
+
+    useBoard(8);
+    put(4, 4, kTileBomb);
+    frame();
+    view(4, 4)->getChildByName(TerisTile::kCounter)->setTag(1);
+    model->layShape(board, 0, 0, TerisTileDefine(kTileBlock, kStateOccupied), TerisCells{eng::Vec2(0, 0)}, {}, 0);
+    for (int i = 0; i < 10 && countdown(4, 4) != 0; ++i) frame();
+    ASSERT_EQ(countdown(4, 4), 0); // counted out; the blast is on its way
+    ASSERT_EQ(model->cellAt(4, 4)->state, kStateOccupied);
+    board->removeFromParent();
+    board = nullptr;
+    advance(1);
+    EXPECT_EQ(model->cellAt(4, 4)->state, kStateOccupied);
+}
