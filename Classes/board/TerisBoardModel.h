@@ -23,22 +23,15 @@
 #include <utility>
 #include <vector>
 
-namespace eng { class Node; }
+namespace eng { class Node; class Sprite; }
+class TerisBoard;
 
 class TerisBoardModel {
 public:
     static TerisBoardModel* boardModel();
     static void release();
 
-    // --- special tiles -----------------------------------------------------------
-    // The rules that act on their own (lightning beams, bomb countdown and
-    // blast, changing tiles, end-of-level sweeps) need the board view's tile
-    // views and the effects, so they live with the board view (Classes/play),
-    // not here. They work on the open state below (cells, the lightning pair
-    // lists, changed) and reach the board view through the node handed to
-    // layShape. The one rule the model itself must start is the
-    // after-placement pass: the board view module installs it here.
-    //
+    // --- the after-placement seam ------------------------------------------------
     // The pass runs 0.05 s after every layShape (bomb countdown, changing
     // tiles). `board` is the node given to layShape (the TerisBoard view);
     // (row, col) is the placement's origin, whose own cell does not count down. The call is bound to the board node's lifetime (it is an action
@@ -114,6 +107,45 @@ public:
     // The changing-tile face drawn with rand(): 28 when r mod 3 = 2, 29 when
     // 1, 30 when 0.
     static TerisColor randomChangingKind();
+
+    // === special tiles and board actions (play/TerisBoardModelSpecial.cpp) =====
+    // The rules that act on their own: lightning beams, bomb countdown and
+    // blast, changing tiles, the board shake and the end-of-level sweeps.
+    // Unlike the rules above they also start visual effects: they reach the
+    // board view (`board`, may be null: then only the cells change) and the
+    // running scene. A bomb's remaining count lives in its tile view (the tag
+    // of the child "Tex"), its warning line is the running scene's node
+    // "Ani%d" (cell index), a changing tile's spinning copy is the board
+    // view's child "m_changeCopy", and a tile blown up by a bomb is named
+    // "unUse" so that it does not fly to the goal bar.
+
+    // Installs afterPlacement as the after-placement pass (the board view does
+    // this when it is created).
+    static void installSpecialTiles();
+    // Lists the rows, then the columns, whose first two occupied lightning
+    // tiles (state 1) fire, firing each pair's beam as it is found. The caller
+    // clears the lines with removeTiles1. True when any line fires.
+    bool getRowAndColClear(TerisBoard* board, std::vector<int>& fireRows, std::vector<int>& fireCols);
+    // Marks the pair's tiles, fires the beams and empties both pair lists.
+    void boardAction(TerisBoard* board);
+    // The beam sprites across the board for the row and column markers.
+    void colRowFight(TerisBoard* board, const std::vector<eng::Sprite*>& rowMarks,
+                     const std::vector<eng::Sprite*>& colMarks);
+    // Bomb countdown and changing-tile turns after a placement at (row, col).
+    void afterPlacement(TerisBoard* board, int row, int col);
+    // A countdown bomb at cell `index` (= col + row * N) blows up.
+    void limitBoomDG(TerisBoard* board, int index, int col, int row);
+    // Empties the on-board neighbours of cell `index`, boss cells included,
+    // with a flash on each.
+    void boom3x3(TerisBoard* board, int index, int col, int row);
+    // One blast flash at a board-local position.
+    void boomTs(TerisBoard* board, const eng::Vec2& position);
+    // Shakes the running scene; the moves take 11/14 of `duration` seconds.
+    static void setShockScreen(float duration);
+    // The level-won sweep: every piece falls away; only boss cells stay.
+    void overSuccess(TerisBoard* board);
+    // Grays every tile after giving up; the cells are not changed.
+    void overSetEnable(TerisBoard* board);
 
     // --- state (open to direct access) ------------------------------------------
     std::vector<TerisTileDefine> cells; // rows * cols, index col + row * cols

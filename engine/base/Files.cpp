@@ -70,7 +70,12 @@ void Files::setSearchPaths(const std::vector<std::string>& paths) {
 }
 
 void Files::addSearchPath(const std::string& path, bool front) {
-    std::string p = withSlash(path);
+    if (path.empty()) return;
+    // Stored absolute: a resolved name is then absolute too, and resolving it
+    // again (a cache that re-asks with the full path) finds the same file.
+    std::error_code ec;
+    std::string abs = isAbsolute(path) ? path : fs::absolute(path, ec).string();
+    std::string p = withSlash(ec ? path : abs);
     for (const auto& existing : searchPaths_)
         if (existing == p) return;
     if (front) searchPaths_.insert(searchPaths_.begin(), p);

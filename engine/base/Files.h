@@ -13,7 +13,8 @@ class Files {
 public:
     static Files& instance();
 
-    // Resource roots, searched in order. Each ends with '/' once stored.
+    // Resource roots, searched in order. Each is stored absolute (relative
+    // to the working directory at the call) and ends with '/'.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }

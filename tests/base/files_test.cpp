@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "support/TempDir.h"
 
 using eng::Files;
@@ -31,6 +33,20 @@ TEST_F(FilesTest, SearchPathsAreTriedInOrder) {
     EXPECT_EQ(f.readText("res/x.txt"), "from a");
     EXPECT_EQ(f.fullPath("missing.txt"), "");
     EXPECT_EQ(f.fullPath(b + "/only-b.txt"), b + "/only-b.txt");
+}
+
+TEST_F(FilesTest, RelativeSearchPathsResolveToNamesThatResolveAgain) {
+    Files::createDirectories(dir_.path() + "/Resources/image");
+    ASSERT_TRUE(Files::writeFile(dir_.path() + "/Resources/image/a.png", "x"));
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    Files& f = Files::instance();
+    f.setSearchPaths({"Resources"});
+    std::string full = f.fullPath("image/a.png");
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+    EXPECT_EQ(full, dir_.path() + "/Resources/image/a.png");
+    EXPECT_EQ(f.fullPath(full), full); // still found after leaving the directory
 }
 
 TEST_F(FilesTest, ReadsTellMissingFromEmptyAndRespectTheBound) {
