@@ -32,4 +32,11 @@ std::vector<std::string> layoutCsbSeeds();
 void layoutCcbiDriver(const uint8_t* data, size_t size);
 std::vector<std::string> layoutCcbiSeeds();
 
+// Classes/app and host/desktop: the switch file reply and the house-ad
+// catalogue reply (AppTargets.cpp).
+void switchFileDriver(const uint8_t* data, size_t size);
+std::vector<std::string> switchFileSeeds();
+void hostCatalogueDriver(const uint8_t* data, size_t size);
+std::vector<std::string> hostCatalogueSeeds();
+
 } // namespace fuzz

@@ -652,6 +652,8 @@ const std::vector<Target>& targets() {
         {"bmfont", bmfontDriver, bmfontSeeds, false, 1500, {"Resources/fonts/*.fnt"}},
         {"png", pngDriver, pngSeeds, false, 1500, {"Resources/VuRes/*.png"}},
         {"layoutCsb", layoutCsbDriver, layoutCsbSeeds, true, 1000, {"Resources/res/*.csb"}},
+        {"switchFile", switchFileDriver, switchFileSeeds, true, 2000, {"tools/devserver/data/gridmarble.json"}},
+        {"hostCatalogue", hostCatalogueDriver, hostCatalogueSeeds, true, 2000},
         {"layoutCcbi", layoutCcbiDriver, layoutCcbiSeeds, true, 1000, {"tools/assets/creatives/*.zip:*.ccbi"}},
     };
     return all;

@@ -9,3 +9,5 @@ endif()
 target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::LIBZIP PkgConfig::CPP_HTTPLIB)
 # The ad configuration is driven against the simulated ad network.
 target_link_libraries(${TEST_TARGET} PRIVATE ads_sim)
+# The desktop host reads the house-ad catalogue reply.
+target_link_libraries(${TEST_TARGET} PRIVATE desktop_host)
