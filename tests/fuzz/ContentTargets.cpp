@@ -155,7 +155,7 @@ void plistDriver(const uint8_t* data, size_t size) {
 
 std::vector<std::string> plistSeeds() {
     return {R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<!DOCTYPE plist>
 <plist version="1.0"><dict>
 <key>s</key><string>{{1,2},{3,4}}</string><key>i</key><integer>-42</integer><key>r</key><real>1.5e3</real>
 <key>t</key><true/><key>f</key><false/><key>d</key><data>aGVsbG8=</data><key>date</key><date>2020-01-01T00:00:00Z</date>
