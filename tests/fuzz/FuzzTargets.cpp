@@ -3,6 +3,7 @@
 #include "FuzzDrivers.h"
 #include "FuzzWorld.h"
 
+#include "app/HostClasses.h"
 #include "app/PlatformBridge.h"
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
@@ -498,6 +499,63 @@ std::vector<std::string> houseAdCreativeSeeds() {
 }
 
 // ---------------------------------------------------------------------------
+// houseAdDownload: a creative as the game receives it: the catalogue names
+// one creative on the loopback server, whose reply is the input; the host
+// passes the archive's check, the game unpacks it. The game's own files in
+// the writable folder survive, and the downloaded archive never stays.
+
+void houseAdDownloadDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    w.resetSettings();
+    InterInstance::clearInstance();
+    GameState::release();
+    eng::MainThreadQueue::instance().clear();
+    const char* const own[] = {"levelData.json", "buildconfig.txt"};
+    for (const char* f : own) w.writeWritable(f, std::string("own ") + f);
+    eng::JavaBridgeRegistry* host = eng::JavaBridge::registry();
+    host->registerMethod(game::kInitDataUtilClass, "getZipIsComplete", "(Ljava/lang/String;Ljava/lang/String;)Z",
+                         [](const eng::JavaArgs&) { return true; });
+
+    w.levelServer().answer(200, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string url = w.levelServer().baseUrl() + "vu/creatives/Fuzz.zip";
+    const char* urls[] = {url.c_str()};
+    const char* checks[] = {"any"};
+    const char* names[] = {"Fuzz"};
+    const char* ids[] = {"7"};
+    nativebackToc(urls, 1, checks, 1, names, 1, ids, 1, 300, 50, 10);
+    InterInstance* inter = InterInstance::getInstance();
+    if (!w.pumpUntil([inter] { return inter->pendingRequests() == 0; }))
+        fail("houseAdDownload: no answer within the time-out");
+    eng::MainThreadQueue::instance().drain();
+
+    for (const char* f : own) {
+        bool ok = false;
+        FUZZ_EXPECT(eng::Files::instance().readText(w.writable + f, &ok) == std::string("own ") + f,
+                    "houseAdDownload: a game file was replaced");
+    }
+    FUZZ_EXPECT(eng::Settings::instance().getInt("newInterProtectNum", -1) == 10, "houseAdDownload: the settings store broke");
+    FUZZ_EXPECT(!eng::Files::isFile(w.writable + "0.zip"), "houseAdDownload: the archive stayed");
+    FUZZ_EXPECT(inter->readyList.size() <= 1, "houseAdDownload: more creatives ready than delivered");
+    std::vector<std::string> all;
+    bool link = false;
+    walk(w.writable, all, link);
+    FUZZ_EXPECT(!link, "houseAdDownload: a link was made");
+    InterInstance::clearInstance();
+    GameState::release();
+    host->unregisterClass(game::kInitDataUtilClass);
+    host->calls.clear();
+    // What the creative unpacked goes, the game's own files stay.
+    for (const std::string& n : eng::Files::listDirectory(w.writable)) {
+        if (promo::isReservedWritableName(n)) continue;
+        const std::string p = w.writable + n;
+        if (eng::Files::isDirectory(p))
+            eng::Files::removeDirectory(p);
+        else
+            eng::Files::removeFile(p);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // houseAdCatalogue: the host's catalogue delivery (nativebackToc) and the
 // identifiers it reports, then a report body and the house-ad rotation.
 //
@@ -644,6 +702,7 @@ const std::vector<Target>& targets() {
         {"buildConfig", buildConfigDriver, buildConfigSeeds, false, 3000},
         {"zip", zipDriver, zipSeeds, false, 3000, {"tools/assets/creatives/*.zip"}},
         {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000, {"tools/assets/creatives/*.zip"}},
+        {"houseAdDownload", houseAdDownloadDriver, houseAdCreativeSeeds, false, 600, {"tools/assets/creatives/*.zip"}},
         {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
         {"adConfig", adConfigDriver, adConfigSeeds, true, 1500, {"Resources/ad.json"}},
         {"plist", plistDriver, plistSeeds, false, 2000, {"Resources/imageplist/*.plist", "Resources/res/*.plist"}},
