@@ -230,7 +230,6 @@ void particleDriver(const uint8_t* data, size_t size) {
         FUZZ_EXPECT(p->getParticleCount() <= p->getTotalParticles(), "particle: more particles than the total");
         FUZZ_EXPECT(p->getTotalParticles() <= eng::ParticleSystem::kMaxParticlesLimit, "particle: total over the limit");
     }
-    if (std::getenv("FUZZ_DEBUG")) std::fprintf(stderr, "particles: %d of %d\n", p->getParticleCount(), p->getTotalParticles());
     p->stopSystem();
     stage.frames(5);
     p->resetSystem();
