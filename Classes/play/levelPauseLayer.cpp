@@ -28,6 +28,13 @@ eng::Vec2 visibleCentre() {
 
 eng::Scene* runningScene() { return eng::Director::instance()->getRunningScene(); }
 
+// The play scene's pause button opens the layer through its pause hook;
+// installing it when the library loads keeps the scene free of this module.
+const bool kPauseHookInstalled = [] {
+    levelPlayScene::hooks().openPause = &levelPauseLayer::openPause;
+    return true;
+}();
+
 } // namespace
 
 // --- opening -------------------------------------------------------------------
@@ -46,7 +53,10 @@ levelPauseLayer* levelPauseLayer::open(eng::Scene* scene) {
     return layer;
 }
 
-void levelPauseLayer::openPause(levelPlayScene& scene) { open(&scene); }
+void levelPauseLayer::openPause(levelPlayScene& scene) {
+    (void)kPauseHookInstalled;
+    open(&scene);
+}
 
 levelPauseLayer* levelPauseLayer::create(levelPlayScene* scene) { return createFor(scene); }
 

@@ -42,7 +42,8 @@ public:
     // created, added to the scene at kLayerZ under kLayerName, and the scene
     // is paused. Returns the new layer or nullptr.
     static levelPauseLayer* open(eng::Scene* scene);
-    // The same in the form of the play scene's pause hook.
+    // The same in the form of the play scene's pause hook, installed as
+    // levelPlayScene::hooks().openPause when the library loads.
     static void openPause(levelPlayScene& scene);
 
     // Builds the layer for the play scene (not yet added; the blur and the

@@ -15,6 +15,7 @@
 #include "levels/levelLayer.h"
 #include "play/PlayFixture.h"
 #include "play/levelPauseLayer.h"
+#include "play/levelPlayScene.h"
 #include "support/HostRecorder.h"
 
 #include <string>
@@ -39,7 +40,8 @@ protected:
         if (withResources_ && haveShippedResources()) buildPlayScene();
     }
     void TearDown() override {
-        levelLayer::setPlaySceneFactory(nullptr);
+        // Back to the play module's own factory for the tests that follow.
+        levelLayer::setPlaySceneFactory([]() -> eng::Scene* { return levelPlayScene::create(); });
         PlayFixture::TearDown();
         LevelData::clearCache();
         TerisBoardModel::release();
