@@ -52,14 +52,17 @@ levelPlayScene::~levelPlayScene() = default;
 bool levelPlayScene::init() {
     if (!eng::Scene::init()) return false;
     (void)kFactoryInstalled;
+    // Without its layout there is no board to play on: the scene fails
+    // before it changes anything, and level loading keeps the running scene.
+    eng::RefPtr<eng::Node> layout(eng::LayoutReader::createNode(kLayoutFile));
+    if (!layout) return false;
     screenkit::loadSharedSheet();
     GameState* gs = GameState::instance();
     gs->collectCount = 0;
     eng::Settings::instance().setInt("nowLevel", gs->nowLevel);
     trackedTouch = -1;
 
-    buildLayout();
-    if (!layoutRoot) return false; // no layout, no board to play on
+    buildLayout(layout.get());
     buildBoardAndTray();
 
     sdk1CallEvent("cp_play", "cp_num", std::to_string(gs->nowLevel));
@@ -81,15 +84,14 @@ bool levelPlayScene::init() {
     return true;
 }
 
-void levelPlayScene::buildLayout() {
+void levelPlayScene::buildLayout(eng::Node* layout) {
     const eng::Vec2 centre = screenkit::visibleCentre();
     background = eng::Sprite::create("b_beijing.png");
     if (background) {
         background->setPosition(centre);
         addChild(background);
     }
-    layoutRoot = eng::LayoutReader::createNode(kLayoutFile);
-    if (!layoutRoot) return;
+    layoutRoot = layout;
     layoutRoot->setName(kLayoutName);
     layoutRoot->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     layoutRoot->setPosition(centre);

@@ -177,7 +177,7 @@ public:
     static constexpr int kPreviewKind = 45;
 
 private:
-    void buildLayout();
+    void buildLayout(eng::Node* layout);
     void buildBoardAndTray();
     void buildButtons();
     void buildBosses();
