@@ -102,8 +102,10 @@ TEST_F(PauseTest, TheSceneStandsStillWhileOpenAndContinuesWhereItStopped) {
     // The backdrop road resumes at once; the scene's time picks up where it was.
     EXPECT_FALSE(scene_->isPaused());
     EXPECT_EQ(backdrop(), nullptr);
-    advance(1.0 / 60);
-    EXPECT_GT(scene_->getPositionX(), xAtOpen);
+    // One frame has run since the lift: the move went on by one frame's share.
+    EXPECT_NEAR(scene_->getPositionX(), xAtOpen + 100 * (1.0f / 60), 0.01f);
+    advance(0.5 - 0.25 - 2.0 / 60 - 0.001); // just short of the check's 0.5 s
+    EXPECT_EQ(checks, 0);
     advance(2);
     EXPECT_NEAR(scene_->getPositionX(), 100, kTol);
     EXPECT_EQ(checks, 1);
