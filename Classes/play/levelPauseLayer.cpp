@@ -45,11 +45,9 @@ levelPauseLayer* levelPauseLayer::open(eng::Scene* scene) {
     if (scene->getChildByName(kLayerName)) return nullptr;
     levelPauseLayer* layer = createFor(scene);
     if (!layer) return nullptr;
+    // The game is turn-based: nothing is paused, the layer only blocks input
+    // (its backdrop swallows every touch) until it is dismissed.
     scene->addChild(layer, kLayerZ, kLayerName);
-    if (!scene->isPaused()) {
-        scene->pause();
-        layer->pausedScene_ = true;
-    }
     return layer;
 }
 
@@ -139,12 +137,6 @@ void levelPauseLayer::initShader() {
     scene->addChild(backdrop, kBackdropZ);
 }
 
-void levelPauseLayer::onExit() {
-    // Leaving the scene by any road ends the pause it owes.
-    resumeScene();
-    eng::Layer::onExit();
-}
-
 // --- the buttons ---------------------------------------------------------------
 
 bool levelPauseLayer::beginDismiss() {
@@ -204,13 +196,6 @@ void levelPauseLayer::removeCover() {
         scene->removeChildByName(SpecialEfficiency::kBlurNodeName);
         scene->removeChildByName(kBackdropName);
     }
-    resumeScene();
-}
-
-void levelPauseLayer::resumeScene() {
-    if (!pausedScene_) return;
-    pausedScene_ = false;
-    if (eng::Scene* s = scene_.get()) s->resume();
 }
 
 void levelPauseLayer::showSoundIcon(bool effectsOn) {

@@ -13,12 +13,8 @@
 //              new level-map object (levelLayer::jumpToLevelN)
 //   btnAudioOn flips the effect switch (AudioCtrl::toggleEffect) and its icon
 //
-// While the layer is open the scene it was opened on is paused: its own
-// actions, named callbacks ("check", "OverLim", ...) and touch listener stand
-// still and continue where they stopped once the backdrop is gone (at once
-// for a backdrop tap, after the 0.4 s slide for close and resume, and in any
-// case when the layer leaves the scene). A scene that was already paused
-// when the layer opened is left paused. Once a dismissal has started the
+// The game is turn-based, so opening the layer pauses nothing: the backdrop
+// only blocks input until it is dismissed. Once a dismissal has started the
 // panel's buttons do nothing more.
 //
 // Main thread only. Every delayed step is an action on the layer, so nothing
@@ -39,8 +35,8 @@ public:
     // The pause button's action, called once the play scene has played the
     // button sound: nothing while GameState::boardPhase is 1 (level won) or
     // while the scene already has a pause layer; otherwise the layer is
-    // created, added to the scene at kLayerZ under kLayerName, and the scene
-    // is paused. Returns the new layer or nullptr.
+    // created and added to the scene at kLayerZ under kLayerName. Returns the
+    // new layer or nullptr.
     static levelPauseLayer* open(eng::Scene* scene);
     // The same in the form of the play scene's pause hook, installed as
     // levelPlayScene::hooks().openPause when the library loads.
@@ -60,7 +56,6 @@ public:
     // Looks up the panel's buttons and icons (false when one is missing).
     bool initSceneWithCsb(eng::Node* panel);
 
-    void onExit() override;
 
     // --- what the buttons do (public for the tests' direct calls) -------------
     void onBackdrop();
@@ -106,7 +101,6 @@ private:
     // Removes the blur and the backdrop from the running scene and resumes
     // the scene.
     void removeCover();
-    void resumeScene();
     void showSoundIcon(bool effectsOn);
 
     eng::Weak<eng::Scene> scene_;
@@ -118,5 +112,4 @@ private:
     eng::Button* sound_ = nullptr;
     eng::Sprite* soundIcon_ = nullptr;
     bool dismissing_ = false;
-    bool pausedScene_ = false; // this layer paused the scene and owes the resume
 };

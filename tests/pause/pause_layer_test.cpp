@@ -1,5 +1,5 @@
 // The pause layer on a stand-in play scene, headless: what opening builds,
-// the scene standing still while it is open, the three ways out, restart,
+// that it blocks input without pausing the scene, the three ways out, restart,
 // the sound switch and the taps that must not open it.
 
 #include "PauseFixture.h"
@@ -76,44 +76,29 @@ TEST_F(PauseTest, OpeningBuildsCoverAndPanelAndDropsThePanelIn) {
     expectAt(fresh->panel(), kCentre, "settled");
 }
 
-TEST_F(PauseTest, TheSceneStandsStillWhileOpenAndContinuesWhereItStopped) {
+TEST_F(PauseTest, OpeningPausesNothingButBlocksTheBoard) {
     PLAY_REQUIRE_RESOURCES();
     // The scene's own move and its step check, as the play loop uses them.
-    eng::Node* probe = eng::Node::create();
-    scene_->addChild(probe);
     scene_->runAction(eng::MoveBy::create(1.0f, eng::Vec2(100, 0)));
     int checks = 0;
     scene_->scheduleOnce([&checks](float) { ++checks; }, 0.5f, "check");
     advance(0.25);
-    const float xBefore = scene_->getPositionX();
 
-    tap(pauseButton); // two frames
+    tap(pauseButton);
     ASSERT_NE(layer(), nullptr);
-    EXPECT_TRUE(scene_->isPaused());
-    const float xAtOpen = scene_->getPositionX();
-    EXPECT_NEAR(xAtOpen - xBefore, 100 * (1.0f / 60), 0.01f); // the tap's first frame still moved
-    advance(5);
-    EXPECT_FLOAT_EQ(scene_->getPositionX(), xAtOpen);
-    EXPECT_EQ(checks, 0);
+    EXPECT_FALSE(scene_->isPaused());
+    advance(2);
+    EXPECT_NEAR(scene_->getPositionX(), 100, kTol); // time went on under the panel
+    EXPECT_EQ(checks, 1);
     const int touchesBefore = sceneTouches;
     tapAt(eng::Vec2(360, 300)); // on the board: the backdrop takes it and dismisses
     EXPECT_EQ(sceneTouches, touchesBefore);
-
-    // The backdrop road resumes at once; the scene's time picks up where it was.
-    EXPECT_FALSE(scene_->isPaused());
     EXPECT_EQ(backdrop(), nullptr);
-    // One frame has run since the lift: the move went on by one frame's share.
-    EXPECT_NEAR(scene_->getPositionX(), xAtOpen + 100 * (1.0f / 60), 0.01f);
-    advance(0.5 - 0.25 - 2.0 / 60 - 0.001); // just short of the check's 0.5 s
-    EXPECT_EQ(checks, 0);
-    advance(2);
-    EXPECT_NEAR(scene_->getPositionX(), 100, kTol);
-    EXPECT_EQ(checks, 1);
     tapAt(eng::Vec2(360, 300));
     EXPECT_EQ(sceneTouches, touchesBefore + 1);
 }
 
-// Close and resume hold the scene until the 0.4 s slide is over; the
+// Close and resume keep the cover until the 0.4 s slide is over; the
 // backdrop lets go at once while the panel is still sliding away.
 struct Road {
     const char* name;
@@ -145,7 +130,6 @@ TEST_P(PauseDismiss, SlidesAwayAndRemovesCoverLayerAndPause) {
     const bool held = GetParam().coverStaysForTheSlide;
     EXPECT_EQ(backdrop() != nullptr, held);
     EXPECT_EQ(blur() != nullptr, held);
-    EXPECT_EQ(scene_->isPaused(), held);
     EXPECT_EQ(l->getParent(), scene_);
 
     advance(0.4);

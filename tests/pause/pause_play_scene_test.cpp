@@ -1,5 +1,5 @@
 // The pause layer on the real play scene of a shipped level: its pause
-// button opens the layer through the pause hook, the scene stands still,
+// button opens the layer through the pause hook,
 // and restart hands over to a fresh play scene of the same level.
 
 #include "playscene/PlaySceneFixture.h"
@@ -43,7 +43,7 @@ TEST_F(PausePlayScene, PauseButtonOpensTheLayerAndRestartStartsTheLevelAgain) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->getLocalZOrder(), levelPauseLayer::kLayerZ);
     EXPECT_EQ(l->playScene(), first);
-    EXPECT_TRUE(first->isPaused());
+    EXPECT_FALSE(first->isPaused()); // turn-based: the panel only blocks input
     EXPECT_EQ(sounds(), std::vector<std::string>{"anjian.mp3"}); // the scene's button click only
     advance(0.5);
 
