@@ -4,6 +4,8 @@
 #include "app/PlatformBridge.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/Director.h"
+#include "engine/base/Events.h"
 #include "engine/layout/ActionTimeline.h"
 #include "promo/InterInstance.h"
 
@@ -36,6 +38,13 @@ void InterLayer::onNodeLoaded(eng::ActionTimeline*) {
     AudioCtrl::musicId = eng::kInvalidAudioId;
     const eng::Size& size = getContentSize();
     InterInstance::getInstance()->addIconList(this, eng::Vec2(size.width / 2, size.height / 2 - 500));
+    // A full-screen ad: touches that none of its own buttons or icons take
+    // end here instead of reaching the screen beneath. The listener is bound
+    // to the layer and goes with it.
+    auto* blocker = eng::EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [this](eng::Touch*) { return isVisible(); };
+    eng::Director::instance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, this);
 }
 
 void InterLayer::onCloseClick() {

@@ -7,7 +7,9 @@
 // "onDownloadClick". Once loaded it stops all audio and puts the icon row on
 // itself. Close plays the layout's "close" sequence, removes the layer 0.5 s
 // later and starts the game music again; download reports a click and hands
-// the store link to the host (the layer stays open). Main thread only.
+// the store link to the host (the layer stays open). Touches that nothing on
+// the layer takes stop at it, so the screen beneath stays untouched while the
+// ad shows. Main thread only.
 
 #include "engine/base/Object.h"
 #include "engine/layout/CcbReader.h"
