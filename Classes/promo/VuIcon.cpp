@@ -2,6 +2,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/ui/ScrollView.h"
 #include "promo/CreativeFiles.h"
 #include "promo/InterInstance.h"
 
@@ -10,6 +11,16 @@
 namespace {
 
 InterInstance* inter() { return InterInstance::getInstance(); }
+
+// The point is not clipped away by an enclosing scroll view (an icon scrolled
+// out of the row's viewport cannot be tapped).
+bool visibleInRow(const eng::Node* node, const eng::Vec2& worldPoint) {
+    for (const eng::Node* n = node->getParent(); n; n = n->getParent()) {
+        auto* sv = dynamic_cast<const eng::ScrollView*>(n);
+        if (sv && sv->isClippingEnabled() && !sv->hitTest(worldPoint)) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -46,7 +57,7 @@ bool VuIcon::onTouchBegan(eng::Touch* touch) {
     startX_ = touch->getLocation().x;
     const eng::Vec2 p = button->convertToNodeSpace(touch->getLocation());
     const eng::Size& s = button->getContentSize();
-    return eng::Rect(0, 0, s.width, s.height).containsPoint(p);
+    return eng::Rect(0, 0, s.width, s.height).containsPoint(p) && visibleInRow(button, touch->getLocation());
 }
 
 void VuIcon::onTouchEnded(eng::Touch* touch) {

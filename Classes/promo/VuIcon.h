@@ -8,7 +8,8 @@
 // of the icon row) shows that creative's house interstitial: at once when none
 // is showing (place "VuOverBanner"; icon taps then pause for 0.5 s), or, when
 // one is showing and icon taps are allowed, after fading the shown one out
-// over 0.5 s. The touch listener does not swallow, so the row still scrolls.
+// over 0.5 s. The touch listener does not swallow, so the row still scrolls;
+// the part of an icon scrolled out of the row's viewport takes no taps.
 // Main thread only.
 
 #include "engine/base/Events.h"

@@ -139,6 +139,28 @@ TEST_F(IconRow, OnlyATapShowsTheIconsInterstitial) {
     }
 }
 
+TEST_F(IconRow, TheHiddenPartOfAnIconBeyondTheViewportTakesNoTap) {
+    // Five frames: the fifth (x = 594) reaches past the 595 wide viewport.
+    for (const char* layout : {"VuIconAd_", "VuInterstitialAd_"})
+        std::filesystem::copy_file(inWritable(layout + std::string("Gems.ccbi")),
+                                   inWritable(layout + std::string("Extra.ccbi")));
+    inter()->creativeNames.push_back("Extra");
+    inter()->adIds.push_back("105");
+    inter()->readyList = {"0", "1", "2", "3", "4"};
+    addRow();
+    advance(0.5);
+    eng::Node* button = iconButton(screen_, "4");
+    ASSERT_NE(button, nullptr);
+    const float viewRight = row(screen_)->convertToWorldSpace(eng::Vec2(595, 0)).x;
+    const eng::Vec2 centre = centreOf(button);
+    ASSERT_GT(centre.x + 40, viewRight + 10);
+    tap(eng::Vec2(viewRight + 10, centre.y));
+    EXPECT_EQ(shown(), nullptr);
+
+    tap(eng::Vec2(viewRight - 10, centre.y));
+    EXPECT_NE(shown(), nullptr);
+}
+
 TEST_F(IconRow, TapOnTheAdsOwnRowReplacesItOnceTapsAreAllowedAgain) {
     inter()->readyList = {"0", "1", "2", "3"};
     addRow();
