@@ -1,6 +1,6 @@
 #pragma once
 // The full-screen house interstitial, the root class ("InterLayer") of a
-// creative's "VuInterstitialAd_<name>.ccbi" layout.
+// creative's "VuInterstitialAd_%s.ccbi" layout.
 //
 // From the layout it takes the label "urlget" (its text is the advertised
 // game's store link) and the button handlers "onCloseClick" and

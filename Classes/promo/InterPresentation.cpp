@@ -25,6 +25,14 @@ constexpr int kFrameZOrder = 10;
 constexpr int kClipZOrder = -1;
 constexpr float kFrameStep = 130.0f;
 
+// A creative's layout file name from its pattern ("VuIconAd_%s.ccbi") and
+// the creative's name.
+std::string layoutFile(const char* pattern, const std::string& name) {
+    std::string out(pattern);
+    const size_t at = out.find("%s");
+    return at == std::string::npos ? out : out.replace(at, 2, name);
+}
+
 int toInt(const std::string& text) {
     const int64_t v = promo::parseDecimal(text);
     return v < INT_MIN || v > INT_MAX ? 0 : int(v);
@@ -37,7 +45,7 @@ void InterInstance::doshowInter(int index) {
     if (!scene || scene->getChildByName("vuInter")) return;
     if (index < 0 || size_t(index) >= creativeNames.size()) return;
     currentAdId = size_t(index) < adIds.size() ? toInt(adIds[size_t(index)]) : 0;
-    const std::string file = "VuInterstitialAd_" + creativeNames[size_t(index)] + ".ccbi";
+    const std::string file = layoutFile("VuInterstitialAd_%s.ccbi", creativeNames[size_t(index)]);
     if (!isWritableExist(file)) return;
     eng::Node* root = LoadccbInstance::loadFromCCB(file, nullptr);
     // Nothing shown, nothing reported.
@@ -112,7 +120,7 @@ void InterInstance::addClipCCbi(eng::Node* frame, const std::string& indexText) 
     if (!frame || !promo::isPlainFileName(indexText)) return;
     const int64_t index = promo::parseDecimal(indexText);
     if (std::to_string(index) != indexText || index < 0 || size_t(index) >= creativeNames.size()) return;
-    const std::string file = "VuIconAd_" + creativeNames[size_t(index)] + ".ccbi";
+    const std::string file = layoutFile("VuIconAd_%s.ccbi", creativeNames[size_t(index)]);
     if (!isWritableExist(file)) return;
     eng::Node* icon = LoadccbInstance::loadFromCCB(file, nullptr);
     if (!icon) return;

@@ -1,6 +1,6 @@
 #pragma once
 // One house-ad icon, the root class ("VuIcon") of a creative's
-// "VuIconAd_<name>.ccbi" layout.
+// "VuIconAd_%s.ccbi" layout.
 //
 // From the layout it takes the sprite "btnSp" (the touch area) and the node
 // "tag", whose parent (the layout root) is named with the creative's index.
