@@ -193,6 +193,41 @@ TEST_F(IconRow, TapOnTheAdsOwnRowReplacesItOnceTapsAreAllowedAgain) {
     EXPECT_EQ(reportedActions(), (std::vector<std::string>{"show 103 VuOverBanner", "show 101 VuBackEnter"}));
 }
 
+// Creatives whose icon layout lacks what a tap needs: the row still builds and
+// a tap on them shows nothing.
+TEST_F(IconRow, IconsWithoutTheirMembersTakeNoTaps) {
+    const std::string sprite = R"({"type": "Sprite", "name": "btnSp", "position": [50, 50],
+        "image": {"file": "Gems_icon.png"}, "memberVarAssignmentName": "btnSp"})";
+    const std::string tag = R"({"type": "Node", "name": "tag", "memberVarAssignmentName": "tag"})";
+    auto layout = [](const std::string& children) {
+        return R"({"layout": 1, "root": {"type": "Layer", "class": "VuIcon", "size": [100, 100],
+            "children": [)" + children + "]}}";
+    };
+    const std::string nestedTag = R"({"type": "Node", "name": "box", "position": [50, 50],
+        "children": [)" + tag + "]}";
+    const std::vector<std::pair<std::string, std::string>> odd{
+        {"NoTag", layout(sprite)},
+        {"NoButton", layout(tag)},
+        {"DeepTag", layout(sprite + "," + nestedTag)},
+    };
+    inter()->readyList.clear();
+    for (const auto& [name, text] : odd) {
+        ASSERT_TRUE(eng::Files::writeFile(inWritable("VuIconAd_" + name + ".ccbi"), text));
+        std::filesystem::copy_file(inWritable("VuInterstitialAd_Gems.ccbi"), inWritable("VuInterstitialAd_" + name + ".ccbi"));
+        inter()->readyList.push_back(std::to_string(inter()->creativeNames.size()));
+        inter()->creativeNames.push_back(name);
+        inter()->adIds.push_back("7");
+    }
+    addRow();
+    advance(0.5);
+    for (const auto& t : inter()->readyList) {
+        ASSERT_NE(frame(t), nullptr);
+        ASSERT_EQ(frame(t)->getChildrenCount(), 2u) << t;
+        tap(centreOf(frame(t)));
+    }
+    EXPECT_EQ(shown(), nullptr);
+}
+
 TEST_F(IconRow, TapsAreAllowedAgainWhenTheTappedIconGoesEarly) {
     inter()->readyList = {"0", "1"};
     addRow();
