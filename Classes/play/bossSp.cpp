@@ -107,6 +107,9 @@ void bossSp::initTouchBt(eng::Node* /*anchor*/) {
     }
     const eng::Size cs = getContentSize();
     bt->setPosition(eng::Vec2(cs.width / 2, cs.height / 2));
+    // The picture only sizes the touch area: drawn, the opaque boss-cell
+    // brick would hide the boss's face.
+    bt->setOpacity(0);
     addChild(bt, 5, kTapButton);
     bt->addClickEventListener([this](eng::Node*) {
         if (broken_) return;
