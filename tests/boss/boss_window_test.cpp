@@ -9,6 +9,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -71,5 +72,54 @@ TEST_P(BossWindowTest, BossesDrawOverTheirBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BossWindowTest, ::testing::Values(10, 120, 160));
+
+} // namespace
+
+namespace {
+
+// Coins and notes on their way to the goal icon, drawn mid-flight: each is
+// drawn where it is, above the board.
+TEST_F(BossFixture, CoinsDrawInFlight) {
+    if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
+    eng::Window window;
+    eng::Window::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.resizable = false;
+    o.vsync = false;
+    ASSERT_TRUE(window.open(o));
+    eng::Director* director = eng::Director::instance();
+    director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+    ASSERT_TRUE(loadLevel(120));
+    bossSp::buildBosses(board);
+    ASSERT_EQ(GameState::instance()->bossSprites.size(), 2u);
+    bossSp::hitAll(1);
+    advance(1.35); // the pig's coin and the note are both on their way
+
+    eng::GLRenderer* r = window.renderer();
+    r->setClearColor(eng::Color4F{0, 0, 0, 1});
+    r->renderScene(director->getRunningScene());
+    eng::Image img;
+    ASSERT_TRUE(r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img));
+    if (const char* out = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(out) + "/boss_coins.png");
+    for (bossSp* boss : GameState::instance()->bossSprites) {
+        eng::Node* coin = boss->getChildByName("coin0");
+        ASSERT_NE(coin, nullptr) << boss->getType();
+        const eng::Vec2 at = boss->convertToWorldSpace(coin->getPosition());
+        EXPECT_GT(at.y, boss->getPositionY() + board->getPositionY() + 20) << "type " << boss->getType();
+        // The brightest pixel around the coin's centre (a note is thin).
+        int best = 0;
+        for (int dx = -4; dx <= 4; ++dx)
+            for (int dy = -4; dy <= 4; ++dy) {
+                const uint32_t c = img.pixelRGBA(int(at.x / 2) + dx, img.height() - 1 - int(at.y / 2) + dy);
+                best = std::max(best, int(c >> 24) + int((c >> 16) & 0xff) + int((c >> 8) & 0xff));
+            }
+        EXPECT_GT(best, 60) << "type " << boss->getType();
+    }
+    director->replaceScene(eng::Scene::create());
+    board = nullptr;
+    director->stepFrames(2);
+    window.close();
+}
 
 } // namespace
