@@ -23,8 +23,10 @@ protected:
     }
 
     // Loads level n into the game state and the board model and puts a fresh
-    // board view on the scene for it. False when the level did not load.
+    // board view on the scene for it, without a play scene (the bosses are
+    // left to the test). False when the level did not load.
     bool loadLevel(int n) {
+        levelLayer::setPlaySceneFactory(nullptr);
         eng::Settings::release();
         eng::Settings::instance().setInt("levelBest", n);
         levelLayer::resetAttempt();
