@@ -38,6 +38,7 @@
 
 namespace eng {
 class Button;
+class ProgressBar;
 class Sprite;
 } // namespace eng
 class TerisBoard;
@@ -85,7 +86,7 @@ public:
         // Each run of "check": the wheel bar from GameState::wheelCharge.
         SceneOp refreshSlyBar;
         // Whether the wheel button is currently disabled (for the touch-end
-        // test). Fallback: false.
+        // test). Fallback: slyButton is set and not enabled.
         std::function<bool(levelPlayScene&)> slyButtonDisabled;
         // "resumSly" arrived; GameState::wheelVideoReady is already true.
         // The hook enables the button.
@@ -162,6 +163,15 @@ public:
     bool successShown = false;
     int linesThisStep = 0;
     eng::Vec2 lastDropPoint;                // touch location, y + 150
+
+    // Wheel button and guidance: members of the scene, set up and used by
+    // that module's hooks (all null / initial until then).
+    eng::Node* slyGroup = nullptr;          // layout child "e_zhi1_1"
+    eng::Button* slyButton = nullptr;       // its "Button_1"
+    eng::ProgressBar* slyBar = nullptr;     // the charge bar
+    eng::Sprite* hand = nullptr;            // guidance hand, reused as the wheel hint hand
+    bool slyCharged = false;
+    int freeHintsLeft = 0;
 
     // Named callbacks, z-orders and sounds used by the loop.
     static constexpr const char* kLayoutFile = "GameLevelLayer_kelpo.csb";

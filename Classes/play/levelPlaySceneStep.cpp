@@ -13,6 +13,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Button.h"
 #include "levels/GameState.h"
 #include "levels/SdkShapeManager.h"
 #include "play/SpecialEfficiency.h"
@@ -68,8 +69,9 @@ void levelPlayScene::updatePreview() {
 }
 
 void levelPlayScene::onTouchEnded(eng::Touch* touch) {
-    if (hooks().checkCanSlyUse && hooks().slyButtonDisabled && hooks().slyButtonDisabled(*this))
-        hooks().checkCanSlyUse(*this);
+    const bool slyDisabled = hooks().slyButtonDisabled ? hooks().slyButtonDisabled(*this)
+                                                       : slyButton && !slyButton->isEnabled();
+    if (slyDisabled && hooks().checkCanSlyUse) hooks().checkCanSlyUse(*this);
     touchLock = true;
     schedule(
         [this](float) {

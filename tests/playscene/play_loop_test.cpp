@@ -233,6 +233,20 @@ TEST_F(PlayLoopTest, CancelledDragReturnsThePiece) {
     EXPECT_EQ(tray().choiceAt(1)->getPosition(), tray().restPosition(1));
 }
 
+TEST_F(PlayLoopTest, TouchEndAsksForTheWheelOnlyWhileItsButtonIsDisabled) {
+    int asked = 0;
+    levelPlayScene::hooks().checkCanSlyUse = [&](levelPlayScene&) { ++asked; };
+    eng::Button* wheel = eng::Button::create();
+    scene->addChild(wheel);
+    scene->slyButton = wheel;
+    dropAt(0, 4, 4);
+    settle();
+    EXPECT_EQ(asked, 0);
+    wheel->setEnabled(false);
+    dropAt(1, 0, 0);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {
     eng::Settings::instance().setInt("Vu_new", 1);
     dropAt(0, 4, 4); // fits, but not the guided cell
