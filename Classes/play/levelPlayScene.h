@@ -89,11 +89,12 @@ public:
         // test). Fallback: slyButton is set and not enabled.
         std::function<bool(levelPlayScene&)> slyButtonDisabled;
         // "resumSly" arrived; GameState::wheelVideoReady is already true.
-        // The hook enables the button.
+        // Fallback: slyButton enabled and bright.
         SceneOp onResumSly;
         // First-start milestone event at the build.
         SceneOp udFunc;
         // Stop and hide the wheel hint hand (at every touch begin).
+        // Fallback: `hand` stopped and hidden.
         SceneOp hideHintHand;
 
         // Bosses.
@@ -180,6 +181,7 @@ public:
     static constexpr const char* kOverLim = "OverLim";
     static constexpr const char* kClose = "close";
     static constexpr const char* kInitGoal = "initGoal";
+    static constexpr const char* kAfterDrop = "afterDrop"; // the step's next-frame clearing
     static constexpr float kTouchLockTime = 0.21f;  // seconds
     static constexpr float kCheckDelay = 0.5f;      // seconds
     static constexpr float kOverLimDelay = 0.5f;    // seconds

@@ -120,6 +120,18 @@ TEST_F(PlayLoopTest, FullLineClearsOnTheNextFrameWithoutComboSign) {
     EXPECT_EQ(scene->getPosition(), eng::Vec2(0, 0)); // no shake
 }
 
+TEST_F(PlayLoopTest, AShakeBeforeTheNextFrameDoesNotLoseTheClearing) {
+    // A bomb blast shakes the scene, which stops every action on it; it may
+    // land in the same long frame as the drop.
+    for (int c = 1; c < 8; ++c) occupy(0, c);
+    advance(1.0 / 60);
+    const eng::Vec2 finger = dragTo(0, 0, 0);
+    touch(eng::TouchPhase::Ended, finger);
+    scene->setShockScreen(1);
+    advance(1.0 / 60);
+    for (int c = 0; c < 8; ++c) EXPECT_FALSE(occupied(0, c)) << c;
+}
+
 TEST_F(PlayLoopTest, TwoRowsAndAColumnShowComboThreeAndShake) {
     // The square at (0, 0) completes rows 0 and 1 and column 0.
     for (int c = 2; c < 8; ++c) {
