@@ -8,6 +8,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
 
@@ -61,6 +62,21 @@ TEST_F(PlaySceneTest, LevelStartBuildsTheScreenAndStoresTheLevel) {
     }
     EXPECT_EQ(scene->trayHolder->getOpacity(), 0);
     EXPECT_FALSE(scene->touchLock);
+}
+
+TEST_F(PlaySceneTest, BoardFrameAndCellsFollowTheBoardSize) {
+    PLAY_REQUIRE_RESOURCES();
+    struct Case { int level, n; const char* frame; } cases[] = {{4, 8, "d_8_8.png"}, {44, 9, "d_9_9.png"}, {81, 10, "d_10_10.png"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(start(c.level)) << c.level;
+        EXPECT_EQ(GameState::instance()->boardSize, c.n);
+        auto* frame = dynamic_cast<eng::Sprite*>(scene->layoutRoot->getChildByName("pgc_board"));
+        ASSERT_TRUE(frame && frame->getTexture());
+        const std::string& path = frame->getTexture()->getPath();
+        EXPECT_EQ(path.substr(path.size() - std::string(c.frame).size()), c.frame) << c.level;
+        EXPECT_FLOAT_EQ(scene->board->tileSize().width, 624.0f / float(c.n)) << c.level;
+        scene->clearAndBackToLevel();
+    }
 }
 
 TEST_F(PlayLoopTest, DragPreviewsAndDropLaysThePiece) {
