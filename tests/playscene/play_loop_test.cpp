@@ -4,6 +4,7 @@
 // and leaving for the level map.
 
 #include "playscene/PlaySceneFixture.h"
+#include "support/HostRecorder.h"
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -43,7 +44,12 @@ protected:
 
 TEST_F(PlaySceneTest, LevelStartBuildsTheScreenAndStoresTheLevel) {
     PLAY_REQUIRE_RESOURCES();
+    HostRecorder host;
     ASSERT_TRUE(start(7));
+    int played = 0;
+    for (const eng::JavaCall& c : host.calls())
+        played += c.method == "DataReport1" && c.args == eng::JavaArgs{std::string("cp_play"), std::string("cp_num"), std::string("7")};
+    EXPECT_EQ(played, 1);
     EXPECT_EQ(eng::Settings::instance().getInt("nowLevel", 0), 7);
     eng::Node* root = scene->getChildByName(levelPlayScene::kLayoutName);
     ASSERT_TRUE(root);
