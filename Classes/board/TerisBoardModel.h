@@ -108,7 +108,7 @@ public:
     // 1, 30 when 0.
     static TerisColor randomChangingKind();
 
-    // === special tiles and board actions (play/TerisBoardModelSpecial.cpp) =====
+    // === special tiles and board actions (play/TerisBoardActions.cpp) =========
     // The rules that act on their own: lightning beams, bomb countdown and
     // blast, changing tiles, the board shake and the end-of-level sweeps.
     // Unlike the rules above they also start visual effects: they reach the

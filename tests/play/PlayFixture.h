@@ -58,6 +58,9 @@ protected:
     void TearDown() override {
         eng::RenderTexture::waitForSaves();
         eng::TextureCache::instance().waitForLoader();
+        // Finished saves hand their render texture back through the queue;
+        // releasing the director first would drop those hand-backs.
+        eng::MainThreadQueue::instance().drain();
         eng::Director::release();
         eng::MainThreadQueue::instance().drain();
         eng::MainThreadQueue::instance().clear();
