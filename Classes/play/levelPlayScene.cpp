@@ -185,7 +185,12 @@ void levelPlayScene::buildListeners() {
     });
     slySub_ = eng::EventSubscription("resumSly", [this](void*) {
         GameState::instance()->wheelVideoReady = true;
-        if (hooks().onResumSly) hooks().onResumSly(*this);
+        if (hooks().onResumSly) {
+            hooks().onResumSly(*this);
+        } else if (slyButton) {
+            slyButton->setEnabled(true);
+            slyButton->setBright(true);
+        }
     });
 }
 

@@ -38,6 +38,7 @@
 
 namespace eng {
 class Button;
+class ProgressBar;
 class Sprite;
 } // namespace eng
 class TerisBoard;
@@ -85,14 +86,15 @@ public:
         // Each run of "check": the wheel bar from GameState::wheelCharge.
         SceneOp refreshSlyBar;
         // Whether the wheel button is currently disabled (for the touch-end
-        // test). Fallback: false.
+        // test). Fallback: slyButton is set and not enabled.
         std::function<bool(levelPlayScene&)> slyButtonDisabled;
         // "resumSly" arrived; GameState::wheelVideoReady is already true.
-        // The hook enables the button.
+        // Fallback: slyButton enabled and bright.
         SceneOp onResumSly;
         // First-start milestone event at the build.
         SceneOp udFunc;
         // Stop and hide the wheel hint hand (at every touch begin).
+        // Fallback: `hand` stopped and hidden.
         SceneOp hideHintHand;
 
         // Bosses.
@@ -163,6 +165,15 @@ public:
     int linesThisStep = 0;
     eng::Vec2 lastDropPoint;                // touch location, y + 150
 
+    // Wheel button and guidance: members of the scene, set up and used by
+    // that module's hooks (all null / initial until then).
+    eng::Node* slyGroup = nullptr;          // layout child "e_zhi1_1"
+    eng::Button* slyButton = nullptr;       // its "Button_1"
+    eng::ProgressBar* slyBar = nullptr;     // the charge bar
+    eng::Sprite* hand = nullptr;            // guidance hand, reused as the wheel hint hand
+    bool slyCharged = false;
+    int freeHintsLeft = 0;
+
     // Named callbacks, z-orders and sounds used by the loop.
     static constexpr const char* kLayoutFile = "GameLevelLayer_kelpo.csb";
     static constexpr const char* kLayoutName = "kelpoCsb";
@@ -170,6 +181,7 @@ public:
     static constexpr const char* kOverLim = "OverLim";
     static constexpr const char* kClose = "close";
     static constexpr const char* kInitGoal = "initGoal";
+    static constexpr const char* kAfterDrop = "afterDrop"; // the step's next-frame clearing
     static constexpr float kTouchLockTime = 0.21f;  // seconds
     static constexpr float kCheckDelay = 0.5f;      // seconds
     static constexpr float kOverLimDelay = 0.5f;    // seconds

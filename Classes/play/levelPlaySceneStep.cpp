@@ -13,6 +13,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Button.h"
 #include "levels/GameState.h"
 #include "levels/SdkShapeManager.h"
 #include "play/SpecialEfficiency.h"
@@ -42,7 +43,12 @@ int guidanceStep() { return eng::Settings::instance().getInt("Vu_new", 0); }
 
 bool levelPlayScene::onTouchBegan(eng::Touch* touch) {
     GameState::instance()->suppressBreakAnim = false;
-    if (hooks().hideHintHand) hooks().hideHintHand(*this);
+    if (hooks().hideHintHand) {
+        hooks().hideHintHand(*this);
+    } else if (hand) {
+        hand->stopAllActions();
+        hand->setVisible(false);
+    }
     if (touchLock) return false;
     if (trackedTouch != -1) return true; // a second finger: taken, and ignored
     if (!tray || !tray->onTouchBegan(touch)) return false;
@@ -68,8 +74,9 @@ void levelPlayScene::updatePreview() {
 }
 
 void levelPlayScene::onTouchEnded(eng::Touch* touch) {
-    if (hooks().checkCanSlyUse && hooks().slyButtonDisabled && hooks().slyButtonDisabled(*this))
-        hooks().checkCanSlyUse(*this);
+    const bool slyDisabled = hooks().slyButtonDisabled ? hooks().slyButtonDisabled(*this)
+                                                       : slyButton && !slyButton->isEnabled();
+    if (slyDisabled && hooks().checkCanSlyUse) hooks().checkCanSlyUse(*this);
     touchLock = true;
     schedule(
         [this](float) {
@@ -132,11 +139,16 @@ void levelPlayScene::putLipAndRefresh(TerisBoardModel* model, int row, int col) 
     if (eng::RefPtr<SdkShapeManager> shapes = SdkShapeManager::create())
         shapes->translateShape(cells, 1, gs->elSet, piece->originTileAnchor(), piece->specialKind());
 
+    // Next frame. A scheduled call, not an action: a shake stops every action
+    // on the scene, and a bomb blast in the same long frame would otherwise
+    // drop the step's clearing.
     const int cellCount = int(cells.size());
-    runAction(eng::CallFunc::create([this, cellCount] {
-        boardModel()->clearLayTip();
-        checkGameStateAfterStep(cellCount);
-    }));
+    scheduleOnce(
+        [this, cellCount](float) {
+            boardModel()->clearLayTip();
+            checkGameStateAfterStep(cellCount);
+        },
+        0, kAfterDrop);
     piece->removeFromParent();
     tray->refreshChoice(gs->collectCount);
 }

@@ -4,10 +4,12 @@
 // and leaving for the level map.
 
 #include "playscene/PlaySceneFixture.h"
+#include "support/HostRecorder.h"
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
 
@@ -42,7 +44,12 @@ protected:
 
 TEST_F(PlaySceneTest, LevelStartBuildsTheScreenAndStoresTheLevel) {
     PLAY_REQUIRE_RESOURCES();
+    HostRecorder host;
     ASSERT_TRUE(start(7));
+    int played = 0;
+    for (const eng::JavaCall& c : host.calls())
+        played += c.method == "DataReport1" && c.args == eng::JavaArgs{std::string("cp_play"), std::string("cp_num"), std::string("7")};
+    EXPECT_EQ(played, 1);
     EXPECT_EQ(eng::Settings::instance().getInt("nowLevel", 0), 7);
     eng::Node* root = scene->getChildByName(levelPlayScene::kLayoutName);
     ASSERT_TRUE(root);
@@ -61,6 +68,21 @@ TEST_F(PlaySceneTest, LevelStartBuildsTheScreenAndStoresTheLevel) {
     }
     EXPECT_EQ(scene->trayHolder->getOpacity(), 0);
     EXPECT_FALSE(scene->touchLock);
+}
+
+TEST_F(PlaySceneTest, BoardFrameAndCellsFollowTheBoardSize) {
+    PLAY_REQUIRE_RESOURCES();
+    struct Case { int level, n; const char* frame; } cases[] = {{4, 8, "d_8_8.png"}, {44, 9, "d_9_9.png"}, {81, 10, "d_10_10.png"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(start(c.level)) << c.level;
+        EXPECT_EQ(GameState::instance()->boardSize, c.n);
+        auto* frame = dynamic_cast<eng::Sprite*>(scene->layoutRoot->getChildByName("pgc_board"));
+        ASSERT_TRUE(frame && frame->getTexture());
+        const std::string& path = frame->getTexture()->getPath();
+        EXPECT_EQ(path.substr(path.size() - std::string(c.frame).size()), c.frame) << c.level;
+        EXPECT_FLOAT_EQ(scene->board->tileSize().width, 624.0f / float(c.n)) << c.level;
+        scene->clearAndBackToLevel();
+    }
 }
 
 TEST_F(PlayLoopTest, DragPreviewsAndDropLaysThePiece) {
@@ -118,6 +140,18 @@ TEST_F(PlayLoopTest, FullLineClearsOnTheNextFrameWithoutComboSign) {
     EXPECT_EQ(count(sounds(), "mutouxiaochu.mp3"), 1);
     EXPECT_EQ(comboSigns(1), 0);
     EXPECT_EQ(scene->getPosition(), eng::Vec2(0, 0)); // no shake
+}
+
+TEST_F(PlayLoopTest, AShakeBeforeTheNextFrameDoesNotLoseTheClearing) {
+    // A bomb blast shakes the scene, which stops every action on it; it may
+    // land in the same long frame as the drop.
+    for (int c = 1; c < 8; ++c) occupy(0, c);
+    advance(1.0 / 60);
+    const eng::Vec2 finger = dragTo(0, 0, 0);
+    touch(eng::TouchPhase::Ended, finger);
+    scene->setShockScreen(1);
+    advance(1.0 / 60);
+    for (int c = 0; c < 8; ++c) EXPECT_FALSE(occupied(0, c)) << c;
 }
 
 TEST_F(PlayLoopTest, TwoRowsAndAColumnShowComboThreeAndShake) {
@@ -231,6 +265,20 @@ TEST_F(PlayLoopTest, CancelledDragReturnsThePiece) {
     EXPECT_FALSE(model().isTipTile(2, 2));
     EXPECT_EQ(GameState::instance()->moveCount, 0);
     EXPECT_EQ(tray().choiceAt(1)->getPosition(), tray().restPosition(1));
+}
+
+TEST_F(PlayLoopTest, TouchEndAsksForTheWheelOnlyWhileItsButtonIsDisabled) {
+    int asked = 0;
+    levelPlayScene::hooks().checkCanSlyUse = [&](levelPlayScene&) { ++asked; };
+    eng::Button* wheel = eng::Button::create();
+    scene->addChild(wheel);
+    scene->slyButton = wheel;
+    dropAt(0, 4, 4);
+    settle();
+    EXPECT_EQ(asked, 0);
+    wheel->setEnabled(false);
+    dropAt(1, 0, 0);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {

@@ -82,6 +82,17 @@ TEST_F(PlayScreenshot, BoardTrayPreviewAndLaidPiece) {
     EXPECT_NE(at(empty, slot), at(laid, slot)) << "the slot before and after";
 }
 
+TEST_F(PlayScreenshot, TenByTenBoardFillsItsFrame) {
+    ASSERT_TRUE(start(81));
+    frame("play_81.png");
+    emptyBoard();
+    advance(3); // the emptied tiles' leave effects run out
+    const eng::Image img = frame("play_10x10.png");
+    // Every corner cell is a free cell of the board picture, none the sky.
+    const uint32_t free = at(img, cell(5, 5));
+    for (auto [r, c] : {std::pair{0, 0}, {0, 9}, {9, 0}, {9, 9}}) EXPECT_EQ(at(img, cell(r, c)), free) << r << "," << c;
+}
+
 } // namespace
 } // namespace test
 
