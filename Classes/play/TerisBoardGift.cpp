@@ -45,6 +45,11 @@ eng::ActionInterval* flungOff(const eng::Vec2& from) {
     return eng::EaseSineOut::create(eng::BezierBy::create(0.7f, SpecialEfficiency::tileBz(from)));
 }
 
+eng::Vec2 onScene(const eng::Vec2& world) {
+    eng::Scene* scene = runningScene();
+    return scene ? scene->convertToNodeSpace(world) : world;
+}
+
 void addToScene(eng::Node* effect, int z, TerisBoard& board) {
     if (eng::Scene* scene = runningScene()) {
         scene->addChild(effect, z);
@@ -92,7 +97,7 @@ void TerisBoardGift::giftCheck(TerisBoard& board, const TerisTileDefine& def, in
     std::snprintf(frame, sizeof frame, "ic_%d.png", kind);
     eng::Sprite* gift = frameSprite(frame);
     const eng::Size gs = gift->getContentSize();
-    gift->setPosition(board.positionForGrid(row, col) + eng::Vec2(gs.width / 4, gs.height / 4));
+    gift->setPosition(onScene(board.positionForGrid(row, col)) + eng::Vec2(gs.width / 4, gs.height / 4));
     addToScene(gift, 15, board);
 
     if (kind == kTileHammer) hammer(board, gift, row, col);
@@ -249,7 +254,7 @@ void TerisBoardGift::dynamiteBlast(TerisBoard& board, int row, int col) {
             }
             eng::Sprite* flash = frameSprite("ic_45.png");
             SpecialEfficiency::scaleSetting(flash);
-            flash->setPosition(board.positionForGrid(i, j));
+            flash->setPosition(onScene(board.positionForGrid(i, j)));
             addToScene(flash, 2, board);
             // Removed once faded, so sixteen invisible flashes do not stay.
             flash->runAction(eng::Sequence::create({eng::FadeOut::create(1.0f), eng::RemoveSelf::create()}));

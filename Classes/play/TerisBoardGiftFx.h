@@ -18,6 +18,9 @@ eng::Sprite* frameSprite(const std::string& frame);
 eng::Sprite* imageSprite(const std::string& file);
 // The 0.7 s tileBz flight off the board, eased sine-out.
 eng::ActionInterval* flungOff(const eng::Vec2& from);
+// A world point in the running scene's space: the same point unless the
+// scene is shaking (setShockScreen moves the scene).
+eng::Vec2 onScene(const eng::Vec2& world);
 // Adds the effect to the running scene at z, bound to the board's lifetime.
 void addToScene(eng::Node* effect, int z, TerisBoard& board);
 // The gift's four cells (those on the board) become gift blocks.

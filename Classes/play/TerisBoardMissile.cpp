@@ -106,7 +106,7 @@ void TerisBoardGift::launchMissile(TerisBoard& board, const eng::Vec2& from, con
     const float a = 30.0f * k * kPi / 180;
     const eng::Vec2 takeOff(-lift * std::cos(a), lift * std::sin(a));
     const int row = static_cast<int>(target.x), col = static_cast<int>(target.y);
-    const eng::Vec2 aim = board.positionForGrid(row, col);
+    const eng::Vec2 aim = onScene(board.positionForGrid(row, col));
 
     eng::Sprite* missile = frameSprite("daodan.png");
     missile->setPosition(from);
