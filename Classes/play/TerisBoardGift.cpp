@@ -15,6 +15,7 @@
 #include "play/SpecialEfficiency.h"
 #include "play/TerisBoard.h"
 #include "play/TerisBoardGiftFx.h"
+#include "play/TerisTile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,15 @@ void settle(TerisBoard& board) {
     TerisBoardModel::boardModel()->setDirty();
     GameState::instance()->boardPhase = 2;
     board.updateTiles();
+    // The refresh turns a vanished gift block into a still piece that no
+    // leave effect takes away; the blocks simply go with their gift.
+    std::vector<eng::Node*> still;
+    for (eng::Node* child : board.getChildren()) {
+        auto* piece = dynamic_cast<eng::Sprite*>(child);
+        if (!piece || dynamic_cast<TerisTile*>(child) || piece->getNumberOfRunningActions() != 0) continue;
+        if (piece->getSpriteFrame() && piece->getSpriteFrame()->getName() == "ic_46.png") still.push_back(piece);
+    }
+    for (eng::Node* piece : still) piece->removeFromParent();
 }
 
 } // namespace giftfx
