@@ -124,9 +124,13 @@ TEST_P(MissileBoards, SixCellsEmptyOneByOneInRowOrder) {
     }
     advance(1.0);
     EXPECT_EQ(emptyCells().size(), 10u);
-    int drops = 0;
-    for (const std::string& s : sounds()) drops += s == "daojudaodandiaoluo.mp3";
+    int drops = 0, launches = 0;
+    for (const std::string& s : sounds()) {
+        drops += s == "daojudaodandiaoluo.mp3";
+        launches += s == "daojudaodanqifei.mp3";
+    }
     EXPECT_EQ(drops, 6);
+    EXPECT_EQ(launches, 6);
     // Every missile, trail and explosion has gone.
     EXPECT_TRUE(atZ(scene_, 11).empty());
     EXPECT_TRUE(atZ(scene_, 10).empty());
