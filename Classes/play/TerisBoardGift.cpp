@@ -3,6 +3,8 @@
 
 #include "play/TerisBoardGift.h"
 
+#include "play/bossSp.h"
+
 #include "app/AudioCtrl.h"
 #include "board/TerisBoardModel.h"
 #include "engine/actions/Actions.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/Sprite.h"
 #include "levels/GameState.h"
 #include "play/SpecialEfficiency.h"
+#include "play/bossSp.h"
 #include "play/TerisBoard.h"
 #include "play/TerisBoardGiftFx.h"
 #include "play/TerisTile.h"
@@ -62,15 +65,6 @@ void settle(TerisBoard& board) {
     TerisBoardModel::boardModel()->setDirty();
     GameState::instance()->boardPhase = 2;
     board.updateTiles();
-    // The refresh turns a vanished gift block into a still piece that no
-    // leave effect takes away; the blocks simply go with their gift.
-    std::vector<eng::Node*> still;
-    for (eng::Node* child : board.getChildren()) {
-        auto* piece = dynamic_cast<eng::Sprite*>(child);
-        if (!piece || dynamic_cast<TerisTile*>(child) || piece->getNumberOfRunningActions() != 0) continue;
-        if (piece->getSpriteFrame() && piece->getSpriteFrame()->getName() == "ic_46.png") still.push_back(piece);
-    }
-    for (eng::Node* piece : still) piece->removeFromParent();
 }
 
 } // namespace giftfx
@@ -82,6 +76,16 @@ using namespace giftfx;
 void TerisBoardGift::install() {
     TerisBoard::setGiftHandler(&TerisBoardGift::giftCheck);
 }
+
+namespace {
+// Every board of the game fires its gifts here, and bosses take gift damage
+// through their own hit series; both are set when the library loads.
+const bool kGiftsInstalled = [] {
+    TerisBoardGift::install();
+    TerisBoardGift::setBossDamage([](bossSp* boss, int hits) { boss->runBreakAction(hits); });
+    return true;
+}();
+} // namespace
 
 void TerisBoardGift::bindToBoard(eng::Node* effect, TerisBoard& board) {
     eng::Weak<TerisBoard> owner(&board);

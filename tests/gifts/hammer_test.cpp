@@ -35,7 +35,9 @@ TEST_P(HammerCells, ClearsExactlyItsRowsAndColumns) {
     // The gift's own cells have become gift blocks, so it never fires again.
     for (int r = c.row; r <= c.row + 1; ++r)
         for (int col = c.col; col <= c.col + 1; ++col)
-            if (model->onBoard(r, col)) EXPECT_EQ(kindAt(r, col), kTileGiftBlock) << r << "," << col;
+            if (model->onBoard(r, col)) {
+                EXPECT_EQ(kindAt(r, col), kTileGiftBlock) << r << "," << col;
+            }
     EXPECT_TRUE(board->giftFired);
     EXPECT_EQ(GameState::instance()->boardPhase, 2);
     // Only a gift with cells off the board is reported, in one line.

@@ -51,7 +51,9 @@ TEST_F(GiftFixture, TargetsAreDrawnDistinctOutsideTheGiftAndSortedByRow) {
                 EXPECT_FALSE(listed(exclude, got[i].x, got[i].y));
                 EXPECT_GE(got[i].x, 0);
                 EXPECT_LT(got[i].y, n);
-                if (i) EXPECT_LE(got[i - 1].x, got[i].x);
+                if (i) {
+                    EXPECT_LE(got[i - 1].x, got[i].x);
+                }
                 for (size_t j = 0; j < i; ++j) EXPECT_FALSE(got[i] == got[j]);
             }
         }
