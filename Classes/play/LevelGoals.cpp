@@ -149,11 +149,11 @@ std::string bossPicture(const GameState& gs) {
     return fmt("a_gold%d.png", type);
 }
 
-void setTaskLogo(eng::Node* logo, int kind) {
+void setTaskLogo(eng::Node* logo, int kind, bool bombMark) {
     auto* sprite = dynamic_cast<eng::Sprite*>(logo);
     if (!sprite) return;
     sprite->setSpriteFrame(fmt("ic_%d.png", kind));
-    if (kind != kBombKind || logo->getChildByName(kBombMarkName)) return;
+    if (!bombMark || kind != kBombKind || logo->getChildByName(kBombMarkName)) return;
     if (eng::Sprite* mark = eng::Sprite::createWithSpriteFrameName("5.png")) {
         const eng::Size s = logo->getContentSize();
         mark->setPosition(s.width / 2, s.height / 2);

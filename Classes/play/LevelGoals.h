@@ -64,8 +64,8 @@ void installHooks();
 // The goal bar node ("top_bg" of the layout), or nullptr.
 eng::Node* goalBar(levelPlayScene& scene);
 // Shows the logo of a collect task of tile kind `kind` on `logo`, with the
-// countdown-bomb mark for kind 25.
-void setTaskLogo(eng::Node* logo, int kind);
+// countdown-bomb mark for kind 25 unless `bombMark` is false.
+void setTaskLogo(eng::Node* logo, int kind, bool bombMark = true);
 // The boss picture "a_gold%d.png" of the last boss of the level.
 std::string bossPicture(const GameState& gs);
 

@@ -240,10 +240,7 @@ void showLevelResult(eng::Node* panel) {
     case 4:
         // The bomb mark goes on one logo only: task 1's when it is a bomb task.
         logo(panel, "x3Logo", gs.taskType1);
-        if (eng::Node* n = child(panel, "x3Logo1")) {
-            if (gs.taskType1 == 25) static_cast<eng::Sprite*>(n)->setSpriteFrame("ic_25.png");
-            else goals::setTaskLogo(n, gs.taskType2);
-        }
+        if (eng::Node* n = child(panel, "x3Logo1")) goals::setTaskLogo(n, gs.taskType2, gs.taskType1 != 25);
         mark(panel, "x3dui1", gs.taskLeft1 <= 0);
         mark(panel, "x3dui2", gs.taskLeft2 < 1);
         break;

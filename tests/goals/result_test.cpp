@@ -180,5 +180,38 @@ TEST_F(ResultTest, ResultPanelMarksOnlyTheUnmetParts) {
     EXPECT_EQ(panel->getChildByName<eng::Label>("x2ScoreTex")->getString(), "100");
 }
 
+TEST_F(ResultTest, TwoBombTasksMarkOnlyTheFirstLogo) {
+    ASSERT_TRUE(start(2));
+    GameState& g = gs();
+    g.missionType = 4;
+    g.taskType1 = 25;
+    g.taskType2 = 25;
+    g.taskLeft1 = 0;
+    g.taskLeft2 = 3;
+    eng::Node* panel = fail();
+    EXPECT_NE(panel->getChildByName("x3Logo")->getChildByName(goals::kBombMarkName), nullptr);
+    EXPECT_EQ(panel->getChildByName("x3Logo1")->getChildByName(goals::kBombMarkName), nullptr);
+    auto* met = panel->getChildByName<eng::Sprite>("x3dui1");
+    auto* unmet = panel->getChildByName<eng::Sprite>("x3dui2");
+    EXPECT_NE(met->getTexture(), unmet->getTexture());
+}
+
+TEST_F(ResultTest, BossLevelPanelArrivesAfterFourSeconds) {
+    ASSERT_TRUE(start(2));
+    GameState& g = gs();
+    g.missionType = 5;
+    g.bossHpTotal = 3;
+    g.bossHits = 3;
+    scene->checkLevelSuccess();
+    advance(1.05); // the success screen follows the boss's defeat by 1 s
+    eng::Node* panel = child(result::kSuccessName);
+    ASSERT_NE(panel, nullptr);
+    const eng::Vec2 centre = screenkit::visibleCentre();
+    advance(3.9);
+    EXPECT_EQ(panel->getPosition(), centre + eng::Vec2(0, 1000));
+    advance(0.55);
+    EXPECT_NEAR(panel->getPosition().y, centre.y, 0.5);
+}
+
 } // namespace
 } // namespace test
