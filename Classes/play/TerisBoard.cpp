@@ -161,7 +161,8 @@ void TerisBoard::leaveCell(TerisTile* view, int index, const eng::Size& s, Piece
         limitBoomTikOpration(nullptr, view);
         return;
     }
-    if (k == kTileHammer || k == kTileMissile) return;
+    // Gifts leave through their own effects; a gift block goes with its gift.
+    if (k == kTileHammer || k == kTileMissile || k == kTileGiftBlock) return;
 
     eng::Sprite* piece = tileSprite(k);
     if (k == kTileLightning) piece->setSpriteFrame("ic_19.png");

@@ -1,6 +1,7 @@
 #include "promo/LoadccbInstance.h"
 
-#include "engine/ui/Layer.h"
+#include "promo/InterLayer.h"
+#include "promo/VuIcon.h"
 
 namespace {
 
@@ -20,10 +21,8 @@ eng::NodeLoaderLibrary* LoadccbInstance::library() {
 void LoadccbInstance::registerNodeLoaderLibrary() {
     if (g_registered) return;
     g_registered = true;
-    eng::NodeLoaderLibrary* lib = library();
-    // Loaders the presentation installed first stay in place.
-    if (!lib->getNodeLoader("InterLayer")) lib->registerNodeLoader("InterLayer", eng::NodeLoaderFor<eng::Layer>::create());
-    if (!lib->getNodeLoader("VuIcon")) lib->registerNodeLoader("VuIcon", eng::NodeLoaderFor<eng::Layer>::create());
+    registerLoader("InterLayer", eng::NodeLoaderFor<InterLayer>::create());
+    registerLoader("VuIcon", eng::NodeLoaderFor<VuIcon>::create());
 }
 
 void LoadccbInstance::registerLoader(const std::string& className, eng::NodeLoader* loader) {
@@ -31,6 +30,12 @@ void LoadccbInstance::registerLoader(const std::string& className, eng::NodeLoad
 }
 
 eng::CcbReader* LoadccbInstance::createReader() { return eng::CcbReader::create(library()); }
+
+eng::Node* LoadccbInstance::loadFromCCB(const std::string& fileName, eng::Object* owner) {
+    registerNodeLoaderLibrary();
+    eng::CcbReader* reader = createReader();
+    return reader ? reader->load(fileName, owner) : nullptr;
+}
 
 void LoadccbInstance::release() {
     if (g_library) g_library->release();

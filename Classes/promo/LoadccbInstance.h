@@ -4,10 +4,8 @@
 // interstitial, "VuIcon" for one icon of the icon row), registered once in a
 // loader library that every house-ad CcbReader uses.
 //
-// Until the house-ad presentation provides its own classes, both names build
-// a plain eng::Layer, so a creative's layout loads (members and selectors it
-// names are then reported unresolved, one log line each). The presentation
-// replaces the loaders with registerLoader(). Main thread only.
+// loadFromCCB registers them first, so a creative's layout always gets its
+// real classes. Main thread only.
 
 #include "engine/layout/CcbReader.h"
 
@@ -23,6 +21,10 @@ public:
     static void registerLoader(const std::string& className, eng::NodeLoader* loader);
     // A reader over the shared library (autoreleased).
     static eng::CcbReader* createReader();
+    // Reads the layout file through the search paths (the house-ad classes
+    // registered first); its root node (autoreleased), or nullptr when the
+    // file is missing or refused.
+    static eng::Node* loadFromCCB(const std::string& fileName, eng::Object* owner);
     // Drops the library (tests, shutdown).
     static void release();
 };
