@@ -48,6 +48,10 @@ void checkConfig(const char* where) {
 void adConfigDriver(const uint8_t* data, size_t size) {
     World& w = world();
     w.resetSettings();
+    // A fresh director: what other drivers left on the scheduler would run
+    // out during the frames below and spoil the count.
+    eng::Director::release();
+    eng::AutoreleasePool::instance().drain();
     eng::Clock::useManual(1'700'000'000'000);
     eng::JavaBridge::registry()->clear();
     eng::JavaBridge::registry()->calls.clear();
