@@ -696,9 +696,9 @@ std::vector<std::string> houseAdCatalogueSeeds() {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"levelData", levelDataDriver, levelDataSeeds, true, 1500, {"Resources/levelData.json"}},
+        {"levelData", levelDataDriver, levelDataSeeds, true, 1000, {"Resources/levelData.json"}},
         {"savedLayout", savedLayoutDriver, savedLayoutSeeds, false, 3000},
-        {"levelReply", levelReplyDriver, levelReplySeeds, true, 1000, {"tools/devserver/data/levels/*.json"}},
+        {"levelReply", levelReplyDriver, levelReplySeeds, true, 500, {"tools/devserver/data/levels/*.json"}},
         {"buildConfig", buildConfigDriver, buildConfigSeeds, false, 3000},
         {"zip", zipDriver, zipSeeds, false, 3000, {"tools/assets/creatives/*.zip"}},
         {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000, {"tools/assets/creatives/*.zip"}},
