@@ -4,6 +4,10 @@
 
 #include "play/levelPlayScene.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "analytics/AnalyticsEvents.h"
 #include "app/AudioCtrl.h"
 #include "app/ContentScale.h"
@@ -152,13 +156,22 @@ void levelPlayScene::buildBosses() {
     if (gs->bossCells.empty()) return;
     board->updateTiles(); // the boss views sit on the tile views of their anchors
     const int n = gs->boardSize;
+    // Anchors come from level data and may lie anywhere in the int range:
+    // neighbours are computed wide and clamped (an off-board line never
+    // matches), and only an anchor on the board has a tile view.
+    auto clampInt = [](int64_t v) {
+        return int(std::min<int64_t>(std::max<int64_t>(v, INT_MIN), INT_MAX));
+    };
     for (const auto& entry : gs->bossCells) {
-        const int x = int(entry.first.x), y = int(entry.first.y);
-        gs->bossColumns.push_back(x);
-        gs->bossColumns.push_back(x - 1);
-        gs->bossRows.push_back(y);
-        gs->bossRows.push_back(y + 1);
-        auto* tile = dynamic_cast<TerisTile*>(board->getChildByTag(TerisBoard::kTileTagBase + x + y * n));
+        const int64_t x = int64_t(entry.first.x), y = int64_t(entry.first.y);
+        gs->bossColumns.push_back(clampInt(x));
+        gs->bossColumns.push_back(clampInt(x - 1));
+        gs->bossRows.push_back(clampInt(y));
+        gs->bossRows.push_back(clampInt(y + 1));
+        const bool onBoard = x >= 0 && y >= 0 && x < n && y < n;
+        auto* tile = onBoard ? dynamic_cast<TerisTile*>(board->getChildByTag(
+                                   TerisBoard::kTileTagBase + int(x + y * n)))
+                             : nullptr;
         if (!hooks().createBoss) continue;
         if (bossSp* view = hooks().createBoss(*this, entry.second, tile)) gs->bossSprites.push_back(view);
     }

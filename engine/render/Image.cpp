@@ -86,8 +86,15 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
         logError("image %s: no data", what.c_str());
         return false;
     }
+    // Pictures are PNG only: its header gives the size before anything is
+    // decoded, so a file asking for gigabytes is refused up front. Other
+    // formats would reach decoders that allocate first and check later.
     int pw = 0, ph = 0;
-    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 && !readPngSize(data, size, &pw, &ph)) {
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) {
+        logError("image %s: not a PNG file", what.c_str());
+        return false;
+    }
+    if (!readPngSize(data, size, &pw, &ph)) {
         logError("image %s: broken or oversized PNG header", what.c_str());
         return false;
     }
@@ -97,7 +104,7 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
         logError("image %s: %s", what.c_str(), SDL_GetError());
         return false;
     }
-    SDL_Surface* surf = IMG_Load_RW(rw, 1);
+    SDL_Surface* surf = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!surf) {
         logError("image %s: cannot decode (%s)", what.c_str(), IMG_GetError());
         return false;

@@ -300,11 +300,6 @@ std::vector<std::string> bmfontSeeds() {
 
 void pngDriver(const uint8_t* data, size_t size) {
     world(); // quiet log
-    // XCF pictures ask for any size before it is checked (a reported, known
-    // failure): skipped unless known issues are checked, so a run goes on
-    // to the other formats.
-    static const char kXcf[] = "gimp xcf";
-    if (!knownIssueChecks() && size >= 8 && std::memcmp(data, kXcf, 8) == 0) return;
     int w = 0, h = 0;
     const bool header = eng::Image::readPngSize(data, size, &w, &h);
     if (header)
