@@ -16,6 +16,7 @@
 #include "play/Slyder.h"
 #include "play/SpecialEfficiency.h"
 #include "play/TerisChoice.h"
+#include "play/levelPlayLead.h"
 #include "play/levelPlayScene.h"
 
 #include <cstdio>
@@ -43,7 +44,8 @@ void installSlyHooks() {
     (void)kInstalled;
     auto& h = levelPlayScene::hooks();
     h.initSlyStatue = &initSlyStatue;
-    h.initfirstLead = &initfirstLead;
+    h.initfirstLead = &levelPlayLead::initfirstLead;
+    h.advanceLead = &levelPlayLead::advanceLead;
     h.checkCanSlyUse = &checkCanSlyUse;
     h.checkSlyCanUse = &checkSlyCanUse;
     h.refreshSlyBar = &refreshSlyBar;
@@ -180,20 +182,6 @@ void checkSlyCanUse(levelPlayScene&) {
     eng::Node* root = running ? running->getChildByName(levelPlayScene::kLayoutName) : nullptr;
     eng::Node* group = root ? root->getChildByName(kGroup) : nullptr;
     setButtonOn(group ? group->getChildByName<eng::Button>(kButton) : nullptr, false);
-}
-
-void initfirstLead(levelPlayScene& scene) {
-    if (!scene.hand) {
-        scene.hand = eng::Sprite::createWithSpriteFrameName("hand.png");
-        if (!scene.hand) scene.hand = eng::Sprite::create("hand.png");
-        if (scene.hand) scene.addChild(scene.hand, kHandZ);
-    }
-    if (scene.hand) {
-        scene.hand->setVisible(false);
-        scene.hand->stopAllActions();
-    }
-    if (scene.slyButton) scene.slyButton->stopAllActions();
-    checkCanSlyUse(scene);
 }
 
 void udFunc(levelPlayScene&) {

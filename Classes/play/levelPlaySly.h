@@ -1,7 +1,7 @@
 #pragma once
 // The wheel button of the play scene: its charge bar, its hint animations,
 // the rules that enable it, opening the lucky wheel, and the first-start
-// milestone events. All of it is installed into levelPlayScene::hooks() when
+// milestone events, with the new-player guidance (levelPlayLead). All of it is installed into levelPlayScene::hooks() when
 // the library loads; installSlyHooks() installs it again (tests that empty
 // the hooks).
 
@@ -20,7 +20,6 @@ void showSlyCanUse(levelPlayScene& scene);
 Slyder* addSlyFunc(levelPlayScene& scene);
 void checkSlyCanUse(levelPlayScene& scene);
 void refreshSlyBar(levelPlayScene& scene);
-void initfirstLead(levelPlayScene& scene);
 void udFunc(levelPlayScene& scene);
 
 constexpr const char* kGroup = "e_zhi1_1";
