@@ -35,8 +35,11 @@ void removeOverlay(levelPlayScene& scene) {
     if (eng::Node* n = scene.getChildByName(kFrame)) n->removeFromParent();
 }
 
-eng::Vec2 worldOf(eng::Node* n) {
-    return n && n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : eng::Vec2();
+// A node's position in the scene's own space (where the overlay and the hand
+// live), so that a shaking scene does not shift them against the board.
+eng::Vec2 inScene(levelPlayScene& scene, eng::Node* n) {
+    if (!n || !n->getParent()) return eng::Vec2();
+    return scene.convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition()));
 }
 
 } // namespace
@@ -76,7 +79,7 @@ void leadMoveFunc(levelPlayScene& scene, int n, int row, int col) {
     dark->setOpacity(175);
     if (s < 0.9f) dark->setContentSize(v);
 
-    eng::Vec2 at = worldOf(scene.layoutRoot ? scene.layoutRoot->getChildByName("pgc_board") : nullptr);
+    eng::Vec2 at = inScene(scene, scene.layoutRoot ? scene.layoutRoot->getChildByName("pgc_board") : nullptr);
     if (n == 1) at.x -= kCellStep * s;
     else if (n == 2) at.y -= kCellStep * s;
     else if (n == 3) at.x += kCellStep * s;
@@ -112,8 +115,8 @@ void choiceFunc(levelPlayScene& scene, int piece, int row, int col) {
     TerisShape* shape = scene.tray->choiceAt(piece - 1);
     if (!shape) return;
     const eng::Vec2 lift(80, -80);
-    const eng::Vec2 start = worldOf(shape) + lift;
-    const eng::Vec2 end = scene.board->positionForGrid(row, col) + eng::Vec2(37 * g_scaleForContent, 0) + lift;
+    const eng::Vec2 start = inScene(scene, shape) + lift;
+    const eng::Vec2 end = scene.convertToNodeSpace(scene.board->positionForGrid(row, col)) + eng::Vec2(37 * g_scaleForContent, 0) + lift;
     eng::Sprite* hand = scene.hand;
     hand->stopAllActions();
     hand->setPosition(start);
