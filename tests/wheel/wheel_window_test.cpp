@@ -7,6 +7,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
+#include "engine/scene/ClippingNode.h"
 #include "wheel/WheelFixture.h"
 
 #include <cstdlib>
@@ -74,6 +75,19 @@ TEST_F(WheelScreenshot, WheelOpensSpinsAndShowsThePrize) {
     const eng::Image prize = frame("wheel_prize.png");
     EXPECT_FALSE(wheelOpen());
     EXPECT_NE(at(prize, discCentre + eng::Vec2(0, 180)), at(open, discCentre + eng::Vec2(0, 180)));
+}
+
+TEST_F(WheelScreenshot, GuidanceOverlayHasAHoleOverTheFirstTarget) {
+    eng::Settings::instance().setInt("Vu_new", 0);
+    eng::Settings::instance().setInt("levelBest", 1);
+    ASSERT_TRUE(start(1));
+    advance(0.8);
+    const eng::Image img = frame("guidance_step1.png");
+    eng::Node* hole = scene->getChildByName("clipNode");
+    ASSERT_NE(hole, nullptr);
+    const eng::Vec2 inHole = static_cast<eng::ClippingNode*>(hole)->getStencil()->getPosition();
+    EXPECT_GT(brightness(at(img, inHole)), brightness(at(img, eng::Vec2(40, 40))))
+        << "the hole is brighter than the darkened rest";
 }
 
 } // namespace
