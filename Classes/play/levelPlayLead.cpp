@@ -1,0 +1,168 @@
+// The new-player guidance: overlay with a hole, the showing hand, and the
+// first wheel offer.
+
+#include "play/levelPlayLead.h"
+
+#include "app/ContentScale.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Settings.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "play/TerisBoard.h"
+#include "play/TerisChoice.h"
+#include "play/TerisShape.h"
+#include "play/levelPlayScene.h"
+#include "play/levelPlaySly.h"
+
+#include <string>
+
+namespace levelPlayLead {
+namespace {
+
+// Where each step's piece goes: the origin cell.
+struct Target {
+    int row, col;
+};
+constexpr Target kTargets[4] = {{0, 0}, {3, 1}, {1, 3}, {3, 5}};
+
+int step() { return eng::Settings::instance().getInt(kStepKey, 0); }
+
+void removeOverlay(levelPlayScene& scene) {
+    if (eng::Node* n = scene.getChildByName(kClip)) n->removeFromParent();
+    if (eng::Node* n = scene.getChildByName(kFrame)) n->removeFromParent();
+}
+
+// A node's position in the scene's own space (where the overlay and the hand
+// live), so that a shaking scene does not shift them against the board.
+eng::Vec2 inScene(levelPlayScene& scene, eng::Node* n) {
+    if (!n || !n->getParent()) return eng::Vec2();
+    return scene.convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition()));
+}
+
+} // namespace
+
+void initfirstLead(levelPlayScene& scene) {
+    if (!scene.hand) {
+        scene.hand = eng::Sprite::createWithSpriteFrameName("hand.png");
+        if (!scene.hand) scene.hand = eng::Sprite::create("hand.png");
+        if (scene.hand) scene.addChild(scene.hand, levelPlaySly::kHandZ);
+    }
+    if (scene.hand) {
+        scene.hand->setVisible(false);
+        scene.hand->stopAllActions();
+    }
+    if (scene.slyButton) scene.slyButton->stopAllActions();
+    if (step() != kDone) {
+        // An unfinished guidance starts again from its first step.
+        eng::Settings::instance().setInt(kStepKey, 1);
+        leadMoveFunc(scene, 1, kTargets[1].row, kTargets[1].col);
+    }
+    levelPlaySly::checkCanSlyUse(scene);
+}
+
+void leadMoveFunc(levelPlayScene& scene, int n, int row, int col) {
+    removeOverlay(scene);
+    eng::Director* d = eng::Director::instance();
+    const eng::Size v = d->getVisibleSize();
+    const eng::Vec2 centre = d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
+    const float s = g_scaleForContent;
+
+    eng::Sprite* dark = eng::Sprite::createWithSpriteFrameName("board_blackBox" + std::to_string(n) + ".png");
+    if (!dark) dark = eng::Sprite::create("board_blackBox" + std::to_string(n) + ".png");
+    eng::Sprite* hole = eng::Sprite::createWithSpriteFrameName("Hole.png");
+    if (!hole) hole = eng::Sprite::create("Hole.png");
+    if (!dark || !hole) return;
+    dark->setPosition(centre);
+    dark->setOpacity(175);
+    if (s < 0.9f) dark->setContentSize(v);
+
+    eng::Vec2 at = inScene(scene, scene.layoutRoot ? scene.layoutRoot->getChildByName("pgc_board") : nullptr);
+    if (n == 1) at.x -= kCellStep * s;
+    else if (n == 2) at.y -= kCellStep * s;
+    else if (n == 3) at.x += kCellStep * s;
+    hole->setName(kHole);
+    hole->setPosition(at);
+
+    eng::ClippingNode* clip = eng::ClippingNode::create(hole);
+    if (!clip) return;
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0);
+    clip->addChild(dark);
+    scene.addChild(clip, kClipZ, kClip);
+
+    eng::Scale9Sprite* frame = eng::Scale9Sprite::createWithSpriteFrameName("TileIn.png");
+    if (!frame) frame = eng::Scale9Sprite::create("TileIn.png");
+    if (frame) {
+        const eng::Size fs = frame->getContentSize();
+        frame->setCapInsets(eng::Rect(19, 19, fs.width - 38, fs.height - 38));
+        frame->setContentSize(hole->getContentSize());
+        frame->setPosition(at);
+        frame->setOpacity(175);
+        scene.addChild(frame, kFrameZ, kFrame);
+    }
+
+    eng::Weak<levelPlayScene> self(&scene);
+    clip->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::CallFunc::create([self, n, row, col] {
+                                               if (levelPlayScene* sc = self.get()) choiceFunc(*sc, n, row, col);
+                                           })}));
+}
+
+void choiceFunc(levelPlayScene& scene, int piece, int row, int col) {
+    if (!scene.hand || !scene.tray || !scene.board) return;
+    TerisShape* shape = scene.tray->choiceAt(piece - 1);
+    if (!shape) return;
+    const eng::Vec2 lift(80, -80);
+    const eng::Vec2 start = inScene(scene, shape) + lift;
+    const eng::Vec2 end = scene.convertToNodeSpace(scene.board->positionForGrid(row, col)) + eng::Vec2(37 * g_scaleForContent, 0) + lift;
+    eng::Sprite* hand = scene.hand;
+    hand->stopAllActions();
+    hand->setPosition(start);
+    hand->setVisible(true);
+    hand->setOpacity(0);
+    using namespace eng;
+    hand->runAction(Repeat::create(Sequence::create({FadeIn::create(0.3f), MoveTo::create(1, end), DelayTime::create(0.3f),
+                                                     MoveTo::create(1, start), FadeOut::create(0.2f)}),
+                                   3));
+}
+
+void advanceLead(levelPlayScene& scene) {
+    const int from = step();
+    if (from < 1 || from > 3) return;
+    eng::Settings::instance().setInt(kStepKey, from + 1);
+    if (scene.hand) {
+        scene.hand->stopAllActions();
+        scene.hand->setVisible(false);
+    }
+    if (from < 3) {
+        const Target t = kTargets[from + 1];
+        leadMoveFunc(scene, from + 1, t.row, t.col);
+    } else {
+        removeOverlay(scene);
+        initFirstTimeSly(scene);
+    }
+}
+
+void initFirstTimeSly(levelPlayScene& scene) {
+    scene.slyCharged = true;
+    levelPlaySly::showSlyCanUse(scene);
+    eng::Director* d = eng::Director::instance();
+    const eng::Size v = d->getVisibleSize();
+    if (eng::Button* mask = eng::Button::create("board_blackBox4.png", "board_blackBox4.png", "board_blackBox4.png")) {
+        mask->setScale(g_scaleForContent);
+        mask->setPosition(d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
+        mask->setOpacity(0);
+        mask->runAction(eng::FadeTo::create(0.3f, 175));
+        eng::Weak<levelPlayScene> self(&scene);
+        mask->addClickEventListener([self](eng::Node* n) {
+            if (n) n->removeFromParent();
+            if (levelPlayScene* sc = self.get()) levelPlaySly::addSlyFunc(*sc);
+        });
+        scene.addChild(mask, kMaskSlyZ, kMaskSly);
+    }
+    eng::Settings::instance().setBool(kOfferedKey, true);
+}
+
+} // namespace levelPlayLead
