@@ -20,6 +20,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace test {
@@ -131,6 +132,9 @@ protected:
                     entry += std::string(entry.empty() ? "" : " ") + doc[key].GetString();
             out.push_back(entry);
         }
+        // Reports travel as separate requests, so the server may log them in
+        // either order: compare them as a set.
+        std::sort(out.begin(), out.end());
         return out;
     }
     // Store links handed to the host.

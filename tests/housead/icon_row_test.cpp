@@ -190,7 +190,7 @@ TEST_F(IconRow, TapOnTheAdsOwnRowReplacesItOnceTapsAreAllowedAgain) {
     EXPECT_NE(next->storeLink().find("com.example.gems"), std::string::npos);
     EXPECT_EQ(inter()->currentAdId, 101);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(reportedActions(), (std::vector<std::string>{"show 103 VuOverBanner", "show 101 VuBackEnter"}));
+    EXPECT_EQ(reportedActions(), (std::vector<std::string>{"show 101 VuBackEnter", "show 103 VuOverBanner"}));
 }
 
 // Creatives whose icon layout lacks what a tap needs: the row still builds and

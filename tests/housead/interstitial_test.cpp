@@ -76,7 +76,7 @@ TEST_F(HouseInterstitial, DownloadHandsTheStoreLinkToTheHostAndStaysOpen) {
                                         "org.example.game>>dev-9"}));
     EXPECT_NE(shown(), nullptr);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(reportedActions(), (std::vector<std::string>{"show 101 VuFailAdmob", "click 101 VuFailAdmob"}));
+    EXPECT_EQ(reportedActions(), (std::vector<std::string>{"click 101 VuFailAdmob", "show 101 VuFailAdmob"}));
 }
 
 TEST_F(HouseInterstitial, CloseRemovesTheAdAfterItsSequenceAndRestartsTheMusic) {
