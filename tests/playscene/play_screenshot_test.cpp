@@ -5,6 +5,7 @@
 #if defined(GAME_WITH_WINDOW)
 
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "play/TerisTile.h"
@@ -21,35 +22,17 @@ protected:
         PlaySceneTest::SetUp();
         PLAY_REQUIRE_RESOURCES();
         if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-        eng::Window::Options o;
-        o.width = 720;
-        o.height = 1280;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        eng::Director::instance()->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+        ASSERT_TRUE(capture_.open());
     }
     void TearDown() override {
-        window_.close();
+        capture_.close();
         PlaySceneTest::TearDown();
     }
-    eng::Image frame(const char* name) {
-        eng::GLRenderer* r = window_.renderer();
-        r->setClearColor(eng::Color4F{0, 0, 0, 1});
-        r->renderScene(eng::Director::instance()->getRunningScene());
-        eng::Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        if (const char* dir = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(dir) + "/" + name);
-        return img;
-    }
-    uint32_t at(const eng::Image& img, eng::Vec2 p) const {
-        const float k = float(window_.pixelWidth()) / 720.0f;
-        return img.pixelRGBA(int(p.x * k), img.height() - 1 - int(p.y * k)) | 0xff;
-    }
+    eng::Image frame(const char* name) { return capture_.frame(name); }
+    uint32_t at(const eng::Image& img, eng::Vec2 p) const { return capture_.at(img, p); }
     eng::Vec2 cell(int row, int col) { return scene->board->positionForGrid(row, col); }
 
-    eng::Window window_;
+    ScreenCapture capture_;
 };
 
 TEST_F(PlayScreenshot, BoardTrayPreviewAndLaidPiece) {
