@@ -7,7 +7,7 @@
 #include "engine/base/Files.h"
 #include "engine/scene/Node.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "levels/GameState.h"
 #include "levels/ScreenKit.h"
 #include "play/LevelResult.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 #include "play/levelPlayScene.h"
 

@@ -17,7 +17,7 @@
 #include "levels/ScreenKit.h"
 #include "levels/levelLayer.h"
 #include "play/LevelGoals.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisChoice.h"
 #include "play/levelPlayScene.h"
 #include "promo/InterInstance.h"

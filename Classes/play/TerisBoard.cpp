@@ -6,7 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "levels/GameState.h"
 #include "app/ContentScale.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisTile.h"
 
 #include <cstdio>

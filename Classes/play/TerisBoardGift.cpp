@@ -14,7 +14,7 @@
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/bossSp.h"
 #include "play/TerisBoard.h"
 #include "play/TerisBoardGiftFx.h"

@@ -10,7 +10,7 @@
 #include "engine/scene/MotionStreak.h"
 #include "engine/scene/Sprite.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 #include "play/TerisBoardGiftFx.h"
 

@@ -7,7 +7,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 
 #include <cstdio>
 

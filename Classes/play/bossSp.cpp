@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 
 #include <algorithm>

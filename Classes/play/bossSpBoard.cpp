@@ -6,7 +6,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 #include "play/TerisTile.h"
 

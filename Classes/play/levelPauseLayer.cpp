@@ -13,7 +13,7 @@
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
 #include "levels/levelLayer.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/levelPlayScene.h"
 
 #include <string>

@@ -16,7 +16,7 @@
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
 #include "levels/SdkShapeManager.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisBoard.h"
 #include "play/TerisChoice.h"
 #include "play/TerisShape.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
 #include "play/Slyder.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisChoice.h"
 #include "play/levelPlayLead.h"
 #include "play/levelPlayScene.h"

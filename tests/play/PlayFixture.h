@@ -16,7 +16,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ColorLayer.h"
 #include "levels/GameState.h"
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 #include "play/TerisTile.h"
 
 #include <cstdio>

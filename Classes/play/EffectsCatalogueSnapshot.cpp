@@ -1,6 +1,6 @@
 // Screen snapshots and blurred backdrops of the effects catalogue.
 
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 
 #include "engine/base/Director.h"
 #include "engine/scene/RenderTexture.h"

@@ -1,4 +1,4 @@
-#include "play/SpecialEfficiency.h"
+#include "play/EffectsCatalogue.h"
 
 #include "app/AudioCtrl.h"
 #include "app/ContentScale.h"
