@@ -144,7 +144,7 @@ void reportResult(const std::string& event) {
 void missionSuccessLayer(levelPlayScene& scene) {
     if (scene.successShown) return;
     scene.successShown = true;
-    // The first-end milestone event belongs to the guidance module.
+    if (levelPlayScene::hooks().udFuncEnd) levelPlayScene::hooks().udFuncEnd(scene);
     if (levelPlayScene::hooks().hideHintHand) levelPlayScene::hooks().hideHintHand(scene);
     const GameState& gs = *GameState::instance();
     UserBehaviorCollect::instance()->upLevel(gs.nowLevel);

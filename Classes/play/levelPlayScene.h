@@ -91,8 +91,9 @@ public:
         // "resumSly" arrived; GameState::wheelVideoReady is already true.
         // Fallback: slyButton enabled and bright.
         SceneOp onResumSly;
-        // First-start milestone event at the build.
+        // First-start milestone event at the build, first-end at success.
         SceneOp udFunc;
+        SceneOp udFuncEnd;
         // Stop and hide the wheel hint hand (at every touch begin).
         // Fallback: `hand` stopped and hidden.
         SceneOp hideHintHand;

@@ -52,6 +52,7 @@ void installSlyHooks() {
     h.slyButtonDisabled = [](levelPlayScene& s) { return s.slyButton && !s.slyButton->isEnabled(); };
     h.onResumSly = [](levelPlayScene& s) { setButtonOn(s.slyButton, true); };
     h.udFunc = &udFunc;
+    h.udFuncEnd = &udFuncEnd;
     h.hideHintHand = [](levelPlayScene& s) {
         if (!s.hand) return;
         s.hand->stopAllActions();
@@ -184,21 +185,31 @@ void checkSlyCanUse(levelPlayScene&) {
     setButtonOn(group ? group->getChildByName<eng::Button>(kButton) : nullptr, false);
 }
 
-void udFunc(levelPlayScene&) {
+namespace {
+
+// A milestone event of the current level, sent once: "Up%d_start" /
+// "Up%d_end" guard "First_Start%d" / "First_end%d".
+void milestoneOnce(const char* keyFormat, const char* eventFormat) {
     static const int kMilestones[] = {1, 2, 3, 4, 5, 10, 13, 14, 20, 50};
     const int level = GameState::instance()->nowLevel;
     for (int m : kMilestones) {
         if (m != level) continue;
         char key[32];
-        std::snprintf(key, sizeof key, "Up%d_start", level);
+        std::snprintf(key, sizeof key, keyFormat, level);
         eng::Settings& st = eng::Settings::instance();
         if (st.getBool(key, false)) return;
         st.setBool(key, true);
         char event[32];
-        std::snprintf(event, sizeof event, "First_Start%d", level);
+        std::snprintf(event, sizeof event, eventFormat, level);
         UserBehaviorNative::FirebaseLogS(event, "", "");
         return;
     }
 }
+
+} // namespace
+
+void udFunc(levelPlayScene&) { milestoneOnce("Up%d_start", "First_Start%d"); }
+
+void udFuncEnd(levelPlayScene&) { milestoneOnce("Up%d_end", "First_end%d"); }
 
 } // namespace levelPlaySly

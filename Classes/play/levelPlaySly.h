@@ -21,6 +21,7 @@ Slyder* addSlyFunc(levelPlayScene& scene);
 void checkSlyCanUse(levelPlayScene& scene);
 void refreshSlyBar(levelPlayScene& scene);
 void udFunc(levelPlayScene& scene);
+void udFuncEnd(levelPlayScene& scene);
 
 constexpr const char* kGroup = "e_zhi1_1";
 constexpr const char* kButton = "Button_1";

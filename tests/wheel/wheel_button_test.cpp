@@ -171,3 +171,26 @@ TEST_F(WheelButtonTest, MilestoneStartsAreReportedOnce) {
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(WheelButtonTest, MilestoneEndsAreReportedOnceOnSuccess) {
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    eng::Settings::instance().setInt("levelBest", 20);
+    bool ended10 = false;
+    for (int level : {10, 10, 11}) {
+        ASSERT_TRUE(start(level));
+        eng::JavaBridge::registry()->calls.clear();
+        levelPlaySly::udFuncEnd(*scene);
+        const auto events = firebaseEvents();
+        const std::string wanted = "First_end" + std::to_string(level);
+        EXPECT_EQ(std::count(events.begin(), events.end(), wanted), level == 10 && !ended10 ? 1 : 0) << level;
+        if (level == 10) ended10 = true;
+    }
+    EXPECT_TRUE(eng::Settings::instance().getBool("Up10_end"));
+    EXPECT_FALSE(eng::Settings::instance().has("Up11_end"));
+}
+
+} // namespace
+} // namespace test
