@@ -192,12 +192,22 @@ void showAdFunc() {
     });
 }
 
+// The wheel cannot be opened over the fireworks, the failure screen or a
+// continue video.
+void disableWheelButton(levelPlayScene& scene) {
+    if (eng::Button* b = scene.slyButton) {
+        b->setEnabled(false);
+        b->setBright(false);
+    }
+}
+
 void fireWorkFunc(levelPlayScene& scene) {
     const Vec2 c = screenkit::visibleCentre();
     const float k = g_scaleForContent;
     const Vec2 offsets[3] = {Vec2(-300, 0), Vec2(0, 400), Vec2(300, -100)};
     const uint8_t peaks[3] = {230, 240, 230};
     const float wait = bossLevel() ? 5.0f : 3.0f;
+    Weak weak(&scene);
     for (int i = 0; i < 3; ++i) {
         eng::Sprite* s = eng::Sprite::create("congratulation.png");
         if (!s) continue;
@@ -208,7 +218,10 @@ void fireWorkFunc(levelPlayScene& scene) {
         scene.addChild(s, 21);
         std::vector<eng::FiniteTimeAction*> steps = {
             eng::DelayTime::create(wait),
-            eng::CallFunc::create([] { AudioCtrl::playEffect("chenggong.mp3"); }),
+            eng::CallFunc::create([weak] {
+                AudioCtrl::playEffect("chenggong.mp3");
+                if (levelPlayScene* sc = weak.get()) disableWheelButton(*sc);
+            }),
             eng::DelayTime::create(0.5f * i), eng::FadeTo::create(0.1f, peaks[i])};
         if (eng::ActionInterval* anim = SpecialEfficiency::congraAniCreate()) steps.push_back(anim);
         steps.push_back(eng::FadeOut::create(0.1f));
@@ -256,7 +269,7 @@ void gameOverUI(levelPlayScene& scene) {
     Weak weak(&scene);
     blackBox(scene, kMaskName, 175, 3, 21);
     AudioCtrl::playEffect("fail.mp3");
-    // Disabling the wheel button belongs to the wheel module.
+    disableWheelButton(scene);
     eng::Node* panel = loadPanel(scene, kFailFile, kFailName, 21);
     if (!panel) return;
     iconRowLater(panel, -500);
@@ -305,6 +318,7 @@ void gameOverUI(levelPlayScene& scene) {
                                                            sc->levelOver = false;
                                                        })}));
                 });
+            if (levelPlayScene* s = weak.get()) disableWheelButton(*s);
         });
     }
     if (retry) {

@@ -7,10 +7,12 @@
 #include "board/TerisBoardModel.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Button.h"
 #include "levels/ScreenKit.h"
 #include "levels/levelLayer.h"
 #include "play/TerisBoard.h"
 #include "play/TerisTile.h"
+#include "play/levelPlaySly.h"
 
 namespace test {
 namespace {
@@ -109,6 +111,19 @@ TEST_F(ResultTest, ContinueWithoutAVideoUnitRewardsAtOnceAsOftenAsThePlayerLikes
         advance(1.5);
     }
     EXPECT_TRUE(reports("cp_fail").empty());
+}
+
+TEST_F(ResultTest, FailureScreenAndContinueVideoDisableTheWheelButton) {
+    levelPlaySly::installSlyHooks();
+    ASSERT_TRUE(start(2));
+    ASSERT_NE(scene->slyButton, nullptr);
+    scene->slyButton->setEnabled(true);
+    eng::Node* panel = fail();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(scene->slyButton->isEnabled());
+    scene->slyButton->setEnabled(true);
+    tap(button(panel, "btnNext_0"));
+    EXPECT_FALSE(scene->slyButton->isEnabled());
 }
 
 TEST_F(ResultTest, ContinueButtonPulsesAfterOneSecondAndButtonsGrowIn) {
