@@ -35,6 +35,16 @@ std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& v)
     return out;
 }
 
+// A composite takes its members only when there are some and none is null;
+// it then holds a reference to each.
+bool retainMembers(const std::vector<FiniteTimeAction*>& v) {
+    if (v.empty()) return false;
+    for (auto* a : v)
+        if (!a) return false;
+    for (auto* a : v) a->retain();
+    return true;
+}
+
 // Reverses every member; returns false when one has no reverse.
 bool reverseAll(const std::vector<FiniteTimeAction*>& v, std::vector<FiniteTimeAction*>& out) {
     out.reserve(v.size());
@@ -54,24 +64,12 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Sequence();
-    if (!s->init(actions)) {
-        delete s;
-        return nullptr;
-    }
-    return autoreleased(s);
-}
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return createObject<Sequence>(actions); }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) return false;
-    for (auto* a : actions)
-        if (!a) return false;
+    if (!retainMembers(actions)) return false;
     float d = 0;
-    for (auto* a : actions) {
-        a->retain();
-        d += a->getDuration();
-    }
+    for (auto* a : actions) d += a->getDuration();
     actions_ = actions;
     initWithDuration(d);
     return true;
@@ -189,24 +187,12 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Spawn();
-    if (!s->init(actions)) {
-        delete s;
-        return nullptr;
-    }
-    return autoreleased(s);
-}
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createObject<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) return false;
-    for (auto* a : actions)
-        if (!a) return false;
+    if (!retainMembers(actions)) return false;
     float d = 0;
-    for (auto* a : actions) {
-        a->retain();
-        d = std::max(d, a->getDuration());
-    }
+    for (auto* a : actions) d = std::max(d, a->getDuration());
     actions_ = actions;
     initWithDuration(d);
     return true;
@@ -279,14 +265,7 @@ bool Spawn::isDone() const {
 
 // --- Repeat ------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* inner, unsigned times) {
-    auto* r = new Repeat();
-    if (!r->init(inner, times)) {
-        delete r;
-        return nullptr;
-    }
-    return autoreleased(r);
-}
+Repeat* Repeat::create(FiniteTimeAction* inner, unsigned times) { return createObject<Repeat>(inner, times); }
 
 bool Repeat::init(FiniteTimeAction* inner, unsigned times) {
     if (!inner || times < 1) return false;
@@ -375,14 +354,7 @@ void Repeat::update(float t) {
 
 // --- RepeatForever -------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(ActionInterval* inner) {
-    auto* r = new RepeatForever();
-    if (!r->init(inner)) {
-        delete r;
-        return nullptr;
-    }
-    return autoreleased(r);
-}
+RepeatForever* RepeatForever::create(ActionInterval* inner) { return createObject<RepeatForever>(inner); }
 
 bool RepeatForever::init(ActionInterval* inner) {
     if (!inner) return false;

@@ -6,6 +6,7 @@
 
 #include "engine/base/Settings.h"
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "levels/LevelData.h"
@@ -30,15 +31,9 @@ protected:
 TEST_P(BoardWindowTest, LevelBoardDrawsEveryTileInItsCell) {
     if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
     const int level = GetParam();
-    eng::Window window;
-    eng::Window::Options o;
-    o.width = 360;
-    o.height = 640;
-    o.resizable = false;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
+    test::ScreenCapture window;
+    ASSERT_TRUE(window.open(360, 640));
     eng::Director* director = eng::Director::instance();
-    director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
 
     // The level as the game loads it, without a play scene.
     eng::Settings::release();
@@ -59,13 +54,8 @@ TEST_P(BoardWindowTest, LevelBoardDrawsEveryTileInItsCell) {
     model = TerisBoardModel::boardModel();
     director->advance(0.5);
 
-    eng::GLRenderer* r = window.renderer();
-    r->setClearColor(eng::Color4F{0, 0, 0, 1});
-    r->renderScene(director->getRunningScene());
-    eng::Image img;
-    ASSERT_TRUE(r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img));
-    if (const char* out = std::getenv("SCREENSHOT_DIR"))
-        img.saveToPng(std::string(out) + "/board_level" + std::to_string(level) + ".png");
+    eng::Image img = window.frame("board_level" + std::to_string(level) + ".png");
+    ASSERT_GT(img.width(), 0);
     auto brightness = [&](eng::Vec2 design) {
         int x = int(design.x / 2), y = img.height() - 1 - int(design.y / 2);
         uint32_t c = img.pixelRGBA(x, y);
@@ -97,15 +87,9 @@ namespace {
 // emptied neighbours.
 TEST_F(BoardViewFixture, EffectsDrawMidFlight) {
     if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-    eng::Window window;
-    eng::Window::Options o;
-    o.width = 360;
-    o.height = 640;
-    o.resizable = false;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
+    test::ScreenCapture window;
+    ASSERT_TRUE(window.open(360, 640));
     eng::Director* director = eng::Director::instance();
-    director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
     for (int c = 0; c < 8; ++c) put(2, c, kTileBlock);
     put(2, 1, kTileLightning);
     put(2, 6, kTileLightning);
@@ -120,12 +104,8 @@ TEST_F(BoardViewFixture, EffectsDrawMidFlight) {
     model->limitBoomDG(board, 5 + 6 * 8, 5, 6);
     director->advance(0.4);
 
-    eng::GLRenderer* r = window.renderer();
-    r->setClearColor(eng::Color4F{0, 0, 0, 1});
-    r->renderScene(director->getRunningScene());
-    eng::Image img;
-    ASSERT_TRUE(r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img));
-    if (const char* out = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(out) + "/board_effects.png");
+    eng::Image img = window.frame("board_effects.png");
+    ASSERT_GT(img.width(), 0);
     // The beam: bright pixels somewhere along the fired row's centre line.
     const float y = board->positionForGrid(2, 0).y;
     int lit = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 
@@ -22,15 +23,9 @@ class BossWindowTest : public BossFixture, public ::testing::WithParamInterface<
 TEST_P(BossWindowTest, BossesDrawOverTheirBlocks) {
     if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
     const int level = GetParam();
-    eng::Window window;
-    eng::Window::Options o;
-    o.width = 360;
-    o.height = 640;
-    o.resizable = false;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
+    test::ScreenCapture window;
+    ASSERT_TRUE(window.open(360, 640));
     eng::Director* director = eng::Director::instance();
-    director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
     ASSERT_TRUE(loadLevel(level));
     bossSp::buildBosses(board);
     GameState* gs = GameState::instance();
@@ -38,12 +33,8 @@ TEST_P(BossWindowTest, BossesDrawOverTheirBlocks) {
     advance(0.5);
 
     eng::GLRenderer* r = window.renderer();
-    r->setClearColor(eng::Color4F{0, 0, 0, 1});
-    r->renderScene(director->getRunningScene());
-    eng::Image img;
-    ASSERT_TRUE(r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img));
-    if (const char* out = std::getenv("SCREENSHOT_DIR"))
-        img.saveToPng(std::string(out) + "/boss_level" + std::to_string(level) + ".png");
+    eng::Image img = window.frame("boss_level" + std::to_string(level) + ".png");
+    ASSERT_GT(img.width(), 0);
     auto pixel = [&](eng::Vec2 design) {
         int x = int(design.x / 2), y = img.height() - 1 - int(design.y / 2);
         return img.pixelRGBA(x, y);
@@ -81,27 +72,17 @@ namespace {
 // drawn where it is, above the board.
 TEST_F(BossFixture, CoinsDrawInFlight) {
     if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-    eng::Window window;
-    eng::Window::Options o;
-    o.width = 360;
-    o.height = 640;
-    o.resizable = false;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
+    test::ScreenCapture window;
+    ASSERT_TRUE(window.open(360, 640));
     eng::Director* director = eng::Director::instance();
-    director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
     ASSERT_TRUE(loadLevel(120));
     bossSp::buildBosses(board);
     ASSERT_EQ(GameState::instance()->bossSprites.size(), 2u);
     bossSp::hitAll(1);
     advance(1.35); // the pig's coin and the note are both on their way
 
-    eng::GLRenderer* r = window.renderer();
-    r->setClearColor(eng::Color4F{0, 0, 0, 1});
-    r->renderScene(director->getRunningScene());
-    eng::Image img;
-    ASSERT_TRUE(r->readPixels(0, 0, window.pixelWidth(), window.pixelHeight(), &img));
-    if (const char* out = std::getenv("SCREENSHOT_DIR")) img.saveToPng(std::string(out) + "/boss_coins.png");
+    eng::Image img = window.frame("boss_coins.png");
+    ASSERT_GT(img.width(), 0);
     for (bossSp* boss : GameState::instance()->bossSprites) {
         eng::Node* coin = boss->getChildByName("coin0");
         ASSERT_NE(coin, nullptr) << boss->getType();

@@ -6,6 +6,7 @@
 #include "HouseAdFixture.h"
 
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 
@@ -20,34 +21,21 @@ protected:
         HouseAdFixture::SetUp();
         if (IsSkipped()) return;
         if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-        eng::Window::Options o;
-        o.width = 720;
-        o.height = 1280;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        eng::Director::instance()->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+        capture_.setClearColor(eng::Color4F{0.2f, 0.4f, 0.2f, 1});
+        ASSERT_TRUE(capture_.open(720, 1280));
     }
     void TearDown() override {
-        window_.close();
+        capture_.close();
         HouseAdFixture::TearDown();
     }
-    eng::Image frame() {
-        eng::GLRenderer* r = window_.renderer();
-        r->setClearColor(eng::Color4F{0.2f, 0.4f, 0.2f, 1});
-        r->renderScene(eng::Director::instance()->getRunningScene());
-        eng::Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        return img;
-    }
+    eng::Image frame() { return capture_.frame(); }
     uint32_t at(const eng::Image& img, eng::Vec2 p) const {
-        const float k = float(window_.pixelWidth()) / 720.0f;
+        const float k = float(capture_.pixelWidth()) / 720.0f;
         return img.pixelRGBA(int(p.x * k), img.height() - 1 - int(p.y * k)) | 0xff;
     }
     static int brightness(uint32_t c) { return int(c >> 24) + int((c >> 16) & 0xff) + int((c >> 8) & 0xff); }
 
-    eng::Window window_;
+    test::ScreenCapture capture_;
 };
 
 TEST_F(HouseAdScreenshot, InterstitialWithItsIconRow) {

@@ -9,6 +9,7 @@
 
 #include "engine/layout/LayoutReader.h"
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/ColorLayer.h"
@@ -21,26 +22,13 @@ protected:
         PauseTest::SetUp();
         if (!test::haveShippedResources()) GTEST_SKIP() << "no shipped resources";
         if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-        eng::Window::Options o;
-        o.width = 360;
-        o.height = 640;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        eng::Director::instance()->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+        ASSERT_TRUE(capture_.open(360, 640));
     }
     void TearDown() override {
-        window_.close();
+        capture_.close();
         PauseTest::TearDown();
     }
-    eng::Image frame() {
-        eng::GLRenderer* r = window_.renderer();
-        r->renderScene(eng::Director::instance()->getRunningScene());
-        eng::Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        return img;
-    }
+    eng::Image frame() { return capture_.frame(); }
     // Colour at a design point (y up), alpha dropped.
     static uint32_t at(const eng::Image& img, float x, float y) {
         const float k = float(img.width()) / 720.0f;
@@ -48,7 +36,7 @@ protected:
     }
     static int brightness(uint32_t rgb) { return int((rgb >> 16) & 0xff) + int((rgb >> 8) & 0xff) + int(rgb & 0xff); }
 
-    eng::Window window_;
+    test::ScreenCapture capture_;
 };
 
 TEST_F(PauseWindow, PanelInTheMiddleOverADimmedScreen) {

@@ -7,6 +7,7 @@
 #include "PlayFixture.h"
 
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/ColorLayer.h"
@@ -22,28 +23,15 @@ protected:
         PlayFixture::SetUp();
         if (!test::haveShippedResources()) GTEST_SKIP() << "no shipped resources";
         if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-        eng::Window::Options o;
-        o.width = 360;
-        o.height = 640;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        eng::Director::instance()->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+        ASSERT_TRUE(capture_.open(360, 640));
         scene_ = eng::Scene::create();
         eng::Director::instance()->replaceScene(scene_);
     }
     void TearDown() override {
-        window_.close();
+        capture_.close();
         PlayFixture::TearDown();
     }
-    eng::Image frame() {
-        eng::GLRenderer* r = window_.renderer();
-        r->renderScene(eng::Director::instance()->getRunningScene());
-        eng::Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        return img;
-    }
+    eng::Image frame() { return capture_.frame(); }
     // Colour at a design point (y up), alpha dropped.
     static uint32_t at(const eng::Image& img, float x, float y) {
         const float k = float(img.width()) / 720.0f;
@@ -51,7 +39,7 @@ protected:
     }
     static int channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
 
-    eng::Window window_;
+    test::ScreenCapture capture_;
 };
 
 TEST_F(PlayWindow, TilesDrawAndTheBackdropIsUprightAndSoft) {

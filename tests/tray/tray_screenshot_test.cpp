@@ -6,6 +6,7 @@
 #if defined(GAME_WITH_WINDOW)
 
 #include "engine/platform/Window.h"
+#include "support/ScreenCapture.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/ColorLayer.h"
@@ -22,32 +23,18 @@ protected:
         TrayTest::SetUp();
         PLAY_REQUIRE_RESOURCES();
         if (!eng::Window::displayAvailable()) GTEST_SKIP() << "no display";
-        eng::Window::Options o;
-        o.width = 720;
-        o.height = 1280;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        eng::Director::instance()->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::ShowAll);
+        ASSERT_TRUE(capture_.open(720, 1280));
     }
     void TearDown() override {
         tray.reset();
-        window_.close();
+        capture_.close();
         TrayTest::TearDown();
     }
 
-    eng::Image frame() {
-        eng::GLRenderer* r = window_.renderer();
-        r->setClearColor(eng::Color4F{0, 0, 0, 1});
-        r->renderScene(eng::Director::instance()->getRunningScene());
-        eng::Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        return img;
-    }
+    eng::Image frame() { return capture_.frame(); }
     // Colour at a design point (y up), alpha ignored.
     uint32_t at(const eng::Image& img, eng::Vec2 p) const {
-        const float k = float(window_.pixelWidth()) / 720.0f;
+        const float k = float(capture_.pixelWidth()) / 720.0f;
         return img.pixelRGBA(int(p.x * k), img.height() - 1 - int(p.y * k)) | 0xff;
     }
     // World centre of a piece's tile.
@@ -61,7 +48,7 @@ protected:
         return std::abs(r - g) < 24 && std::abs(g - b) < 24 && std::abs(r - b) < 24;
     }
 
-    eng::Window window_;
+    test::ScreenCapture capture_;
 };
 
 TEST_F(TrayScreenshot, GreyPieceAndSpecialTileShow) {
