@@ -7,8 +7,7 @@
 #include "app/LoadingLayer.h"
 #include "engine/layout/ActionTimeline.h"
 #include "levels/chooseScene.h"
-
-#include <httplib.h>
+#include "support/CannedServer.h"
 
 #include <algorithm>
 #include <map>
@@ -41,45 +40,10 @@ public:
     std::vector<std::pair<std::string, std::function<void(bool)>>> held;
 };
 
-// The remote switch file on 127.0.0.1.
-class SwitchServer {
+// The remote switch file on 127.0.0.1 (404 until the test sets a reply).
+class SwitchServer : public test::CannedServer {
 public:
-    SwitchServer() {
-        server_.Get("/config/gridmarble.json", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++requests_;
-            res.status = status_;
-            res.set_content(body_, "application/json");
-        });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 1000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~SwitchServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    void answer(int status, std::string body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_ = status;
-        body_ = std::move(body);
-    }
-    int requests() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    int status_ = 404;
-    std::string body_;
-    int requests_ = 0;
+    SwitchServer() : CannedServer("/config/gridmarble.json", 404) {}
 };
 
 class Loading : public test::AppFixture {

@@ -17,7 +17,7 @@
 #include "engine/scene/BMFont.h"
 #include "engine/scene/SpriteFrame.h"
 
-#include <httplib.h>
+#include "support/CannedServer.h"
 #include <zip.h>
 
 #include <unistd.h>
@@ -55,45 +55,11 @@ bool knownIssueChecks();
         if (::fuzz::knownIssueChecks()) FUZZ_EXPECT(cond, what); \
     } while (0)
 
-// Answers every POST and GET with what was set last.
-class LevelServer {
+// The level server of the reply driver: every path, connections kept open
+// (the driver sends hundreds of requests).
+class LevelServer : public test::CannedServer {
 public:
-    LevelServer() {
-        auto handle = [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            res.status = status_;
-            // A type the server never compresses: compressing every reply
-            // would cost more than everything else the driver does.
-            res.set_content(body_, "application/octet-stream");
-        };
-        server_.Post(".*", handle);
-        server_.Get(".*", handle);
-        // Headers and body go out in separate writes; without this each
-        // reply waits for the client's delayed acknowledgement.
-        server_.set_tcp_nodelay(true);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LevelServer() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    void answer(int status, std::string body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_ = status;
-        body_ = std::move(body);
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    int status_ = 200;
-    std::string body_;
+    LevelServer() : CannedServer("", 200, "", /*closeEachConnection=*/false) {}
 };
 
 struct World {

@@ -5,7 +5,7 @@
 #include "engine/net/Http.h"
 #include "levels/levelLayer.h"
 
-#include <httplib.h>
+#include "support/CannedServer.h"
 
 #include <atomic>
 #include <csignal>
@@ -18,46 +18,11 @@ namespace {
 
 using test::levelFile;
 
-// A level server on 127.0.0.1 that records request bodies and answers with
-// whatever the test sets.
-class FakeLevelServer {
+// The level server on 127.0.0.1: records request bodies, answers what the
+// test sets (204 until then).
+class FakeLevelServer : public test::CannedServer {
 public:
-    FakeLevelServer() {
-        server_.Post("/config/level/v1/", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            bodies_.push_back(req.body);
-            res.status = status_;
-            res.set_content(reply_, "application/json");
-        });
-        server_.set_keep_alive_max_count(1); // no idle connections to wait out on stop
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 1000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FakeLevelServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    void answer(int status, std::string body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_ = status;
-        reply_ = std::move(body);
-    }
-    std::vector<std::string> bodies() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bodies_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::vector<std::string> bodies_;
-    int status_ = 204;
-    std::string reply_;
+    FakeLevelServer() : CannedServer("/config/level/v1/", 204) {}
 };
 
 class LevelUpdate : public test::LevelSandbox {
