@@ -54,12 +54,20 @@ void GameApp::updateInterNum() {
     if (protect != 0) settings().setInt("newInterProtectNum", protect - 1);
 }
 
+std::vector<std::string> GameApp::resourceSearchPaths(const std::string& root) {
+    std::vector<std::string> paths;
+    if (!root.empty()) paths.push_back(root);
+    const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
+    for (const char* folder : kResourceFolders) paths.push_back(base + folder);
+    return paths;
+}
+
 void GameApp::appendSearchPaths() {
     eng::Files& files = eng::Files::instance();
     // The root the host installed (the package's resource folder); without
     // one the folders are taken relative to the working directory.
     const std::string root = files.searchPaths().empty() ? std::string() : files.searchPaths().front();
-    for (const char* folder : kResourceFolders) files.addSearchPath(root + folder);
+    for (const std::string& path : resourceSearchPaths(root)) files.addSearchPath(path);
     if (!files.writablePath().empty()) files.addSearchPath(files.writablePath());
 }
 

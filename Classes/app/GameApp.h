@@ -11,6 +11,7 @@
 #include "app/ContentScale.h"
 
 #include <string>
+#include <vector>
 
 class GameApp {
 public:
@@ -34,6 +35,9 @@ public:
     // Appends the resource folders under the resource root, then the
     // writable directory.
     static void appendSearchPaths();
+    // The resource root followed by its folders, in lookup order (what the
+    // game searches before the writable directory).
+    static std::vector<std::string> resourceSearchPaths(const std::string& root);
 
     bool launched() const { return launched_; }
 

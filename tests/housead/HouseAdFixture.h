@@ -7,6 +7,7 @@
 // leave them. The catalogue names them in the order Gems, Farm, Space, Words
 // (ad ids 101 to 104).
 
+#include "app/GameApp.h"
 #include "app/AudioCtrl.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Director.h"
@@ -44,9 +45,7 @@ protected:
         AudioCtrl::isMusicOn = true;
         AudioCtrl::musicId = eng::kInvalidAudioId;
         const std::string root = houseAdResourcesDir();
-        std::vector<std::string> paths{root};
-        for (const char* sub : {"res", "fonts", "image", "imageplist", "Shaders", "music", "VuRes"})
-            paths.push_back(root + "/" + sub);
+        std::vector<std::string> paths = GameApp::resourceSearchPaths(root);
         paths.push_back(writable.path());
         eng::Files::instance().setSearchPaths(paths);
         for (const auto& name : kNames) {

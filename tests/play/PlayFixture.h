@@ -4,6 +4,7 @@
 // Resources/ of the source tree), a silent audio backend that records what
 // plays, and every cache and singleton reset afterwards.
 
+#include "app/GameApp.h"
 #include "app/ContentScale.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Clock.h"
@@ -44,10 +45,7 @@ protected:
         eng::Audio::setBackend(std::make_unique<eng::SilentAudioBackend>());
         std::vector<std::string> paths;
         if (withResources_) {
-            const std::string root = shippedResourcesDir();
-            paths.push_back(root);
-            for (const char* sub : {"res", "fonts", "image", "imageplist", "Shaders", "music", "VuRes"})
-                paths.push_back(root + "/" + sub);
+            paths = GameApp::resourceSearchPaths(shippedResourcesDir());
         }
         eng::Files::instance().setSearchPaths(paths);
         eng::Files::instance().setWritablePath(dir_.path() + "/");

@@ -8,6 +8,7 @@
 // a player on level 8 with levels up to 8 open, the second page of that map,
 // and the last page with the campaign's placeholders.
 
+#include "app/GameApp.h"
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
 #include "engine/base/Settings.h"
@@ -71,9 +72,7 @@ int main(int argc, char** argv) {
     std::string writable = tmpl;
     // The resource root first, then its folders, then the writable directory,
     // as the application shell lays them out at launch.
-    std::vector<std::string> paths = {res};
-    for (const char* f : {"res", "fonts", "image", "imageplist", "Shaders", "music", "VuRes"})
-        paths.push_back(res + "/" + f);
+    std::vector<std::string> paths = GameApp::resourceSearchPaths(res);
     paths.push_back(writable);
     Files::instance().setSearchPaths(paths);
     Files::instance().setWritablePath(writable);

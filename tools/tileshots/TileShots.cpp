@@ -6,6 +6,7 @@
 //
 //   tile_shots <Resources dir> <output dir>
 
+#include "app/GameApp.h"
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
 #include "engine/platform/Window.h"
@@ -61,9 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string res = argv[1], out = std::string(argv[2]) + "/";
-    std::vector<std::string> paths = {res};
-    for (const char* f : {"res", "fonts", "image", "imageplist", "Shaders", "music", "VuRes"})
-        paths.push_back(res + "/" + f);
+    std::vector<std::string> paths = GameApp::resourceSearchPaths(res);
     Files::instance().setSearchPaths(paths);
     Files::createDirectories(out);
     Files::instance().setWritablePath(out);
