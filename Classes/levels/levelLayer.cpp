@@ -2,6 +2,7 @@
 
 #include "app/AudioCtrl.h"
 #include "board/TerisBoardModel.h"
+#include "board/TerisChoiceModel.h"
 #include "engine/base/Director.h"
 #include "engine/base/Settings.h"
 #include "levels/GameState.h"
@@ -184,6 +185,12 @@ void levelLayer::jumpToLevelN(int n) {
         int v = shape->IsInt() ? shape->GetInt() : 0;
         gs->boardSize = v == 3 ? 10 : v == 2 ? 9 : 8;
     }
+    // The board and the tray outlive the scene that played before, however
+    // it was left (next level, restart, retry): every level starts from an
+    // empty board of its size and an empty tray, then takes its own layout.
+    TerisBoardModel::boardModel()->resetBoard();
+    TerisChoiceModel* tray = TerisChoiceModel::choiceModel();
+    for (int i = 0; i < tray->choiceCnt(); ++i) tray->freeAt(i);
     gs->loadFromFile();
 
     if (playFactory()) {

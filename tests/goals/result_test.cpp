@@ -74,6 +74,27 @@ TEST_F(ResultTest, SuccessPanelArrivesAfterTwoSecondsAndNextStartsTheNextLevel) 
     EXPECT_NE(running(), nullptr);
 }
 
+TEST_F(ResultTest, NextLevelStartsWithItsOwnTray) {
+    ASSERT_TRUE(start(6));
+    // Two pieces left in the tray, of a shape no level offers.
+    const TerisCells odd = shape({{0, 0}, {2, 0}});
+    setTray(odd, odd, kDot);
+    dropAt(2, 0, 0);
+    settle();
+    win();
+    advance(2.5);
+    tap(button(child(result::kSuccessName), "btnNext"));
+    advance(0.4 + 2.0 + 1.5 + 1.0 / 60);
+    levelPlayScene* next = running();
+    ASSERT_TRUE(next && next != scene);
+    scene = next;
+    advance(3.5); // the goal banner passes and the tray is drawn
+    for (int i = 0; i < TerisChoiceModel::kSlotCount; ++i) {
+        const TerisShapeDefine* piece = TerisChoiceModel::choiceModel()->choiceAt(i);
+        EXPECT_TRUE(piece && piece->cells != odd) << "slot " << i << " kept a piece of level 6";
+    }
+}
+
 TEST_F(ResultTest, NextOnTheLevelBeforeTheCountDoesNothingMore) {
     ASSERT_TRUE(start(3));
     gs().levelCount = 4; // level 3 + 1 equals the count

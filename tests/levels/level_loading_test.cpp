@@ -102,14 +102,29 @@ TEST_F(LevelLoading, BoardCellsFirstRecordWinsAndTrayPresetsAreLoaded) {
     EXPECT_EQ(settings().getString("game_state_json").find(' '), std::string::npos);
 }
 
-TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndLeavesTheTrayAlone) {
+TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndStartsWithAnEmptyTray) {
     writePackaged(levelFile(1, 3));
     settings().setInt("levelBest", 10);
-    TerisShapeDefine* mine = TerisChoiceModel::choiceModel()->pieceAt(0);
-    mine->cells = {{0, 0}, {0, 1}};
+    // Pieces and tiles left over from the level played before.
+    TerisShapeDefine* old = TerisChoiceModel::choiceModel()->pieceAt(0);
+    old->cells = {{0, 0}, {0, 1}};
+    TerisBoardModel::boardModel()->cells[5] = {kTileBlock, kStateOccupied};
     start(2);
     EXPECT_EQ(settings().getString("levelChoice", "x"), "");
-    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, (TerisCells{{0, 0}, {0, 1}}));
+    EXPECT_TRUE(TerisChoiceModel::choiceModel()->isChoiceEmpty()) << "the tray is drawn for the new level";
+    EXPECT_EQ(tile(0, 5), TerisTileDefine(kTileBlock, kStateEmpty));
+}
+
+TEST_F(LevelLoading, LevelWithoutBoardStartsOnAnEmptyBoardOfItsSize) {
+    writePackaged(levelFile(1, 3, {{2, "\"levelInfo\":null,\"specialShape\":2"}}));
+    settings().setInt("levelBest", 10);
+    start(1);
+    ASSERT_EQ(tile(0, 1), TerisTileDefine(kTileBlock, kStateOccupied));
+    start(2);
+    TerisBoardModel* board = TerisBoardModel::boardModel();
+    EXPECT_EQ(board->rows, 9);
+    EXPECT_EQ(board->cells.size(), 81u);
+    for (const TerisTileDefine& c : board->cells) EXPECT_EQ(c.state, kStateEmpty);
 }
 
 TEST_F(LevelLoading, BossesCoverTheirBlockClippedToTheBoard) {
