@@ -99,10 +99,15 @@ eng::Action* pulse() {
     return forever;
 }
 
+// The next level, or the map after the last level that can be played.
 void leaveForNextLevel(Weak weak) {
     levelPlayScene* scene = weak.get();
     if (!scene) return;
     GameState* gs = GameState::instance();
+    if (!levelLayer::canStartLevel(gs->nowLevel + 1)) {
+        scene->clearAndBackToLevel(false); // the next button has clicked
+        return;
+    }
     gs->nowLevel += 1;
     eng::RefPtr<levelLayer> map(levelLayer::create());
     if (map) map->jumpToLevelN(gs->nowLevel);
@@ -113,7 +118,6 @@ void onNext(Weak weak, eng::Button* next) {
     if (!scene) return;
     AudioCtrl::playEffect(screenkit::kButtonSound);
     GameState* gs = GameState::instance();
-    if (gs->nowLevel + 1 == gs->levelCount) return;
     eng::Node* panel = scene->getChildByName(kSuccessName);
     if (!panel) return;
     next->setTouchEnabled(false);

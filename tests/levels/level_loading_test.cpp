@@ -38,6 +38,23 @@ TEST_F(LevelLoading, OnlyUnlockedLevelsBeforeTheLastEntryStart) {
     EXPECT_EQ(gs().nowLevel, 5);
 }
 
+TEST_F(LevelLoading, PlaceholderEntriesNeverStart) {
+    const std::string todo = "\"levelName\":\"TODO\"";
+    writePackaged(levelFile(1, 6, {{3, todo}, {4, todo}}));
+    settings().setInt("levelBest", 100);
+    struct Case { int n; bool starts; } cases[] = {{2, true}, {3, false}, {4, false}, {5, true}};
+    for (const auto& c : cases) {
+        gs().nowLevel = 77;
+        const int before = soundsPlayed("anjian.mp3");
+        start(c.n);
+        EXPECT_EQ(gs().nowLevel == c.n, c.starts) << c.n;
+        EXPECT_EQ(soundsPlayed("anjian.mp3") - before, c.starts ? 1 : 0) << c.n;
+        EXPECT_EQ(levelLayer::canStartLevel(c.n), c.starts) << c.n;
+    }
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(4), 2);
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(5), 5);
+}
+
 TEST_F(LevelLoading, TasksComeFromOneOrTwoRecordsOnly) {
     auto task = [](int type, int num) {
         return "{\"missionTaskType\":\"" + std::to_string(type) + "\",\"missionTaskNum\":\"" + std::to_string(num) + "\"}";
