@@ -3,7 +3,7 @@
 #include "ads/AdBridge.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ads/AdAdapterRunner.h"
 #include "ads/AdUtils.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <cstdio>
 

@@ -15,7 +15,7 @@
 #include "engine/base/Object.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/JavaBridge.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <cstdlib>
 

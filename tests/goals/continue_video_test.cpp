@@ -8,7 +8,7 @@
 #include "ads/AdHooks.h"
 #include "ads/AdUtils.h"
 #include "ads/sim/SimAdNetwork.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <memory>
 
