@@ -112,7 +112,11 @@ bool Window::pollEvents() {
     SDL_GetWindowSize(sdlWindow(window_), &ww, &wh);
     const float kx = ww > 0 ? float(pixW_) / float(ww) : 1.0f;
     const float ky = wh > 0 ? float(pixH_) / float(wh) : 1.0f;
-    auto toDesign = [&](int x, int y) { return d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto toDesign = [&](int x, int y) { return lastMouse_ = d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto touch = [&](TouchPhase phase, const Vec2& at) {
+        if (onTouch) onTouch(phase, 0, at);
+        else ev->dispatchTouch(phase, 0, at);
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -120,16 +124,16 @@ bool Window::pollEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
-                ev->dispatchTouch(TouchPhase::Began, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Began, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) ev->dispatchTouch(TouchPhase::Moved, 0, toDesign(e.motion.x, e.motion.y));
+            if (mouseDown_) touch(TouchPhase::Moved, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                ev->dispatchTouch(TouchPhase::Ended, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Ended, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_WINDOWEVENT:
@@ -143,7 +147,7 @@ bool Window::pollEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (mouseDown_) {
                     mouseDown_ = false;
-                    ev->cancelAllTouches();
+                    touch(TouchPhase::Cancelled, lastMouse_);
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -165,19 +169,29 @@ void Window::swap() {
     if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
 }
 
-void Window::runLoop(unsigned maxFrames) {
+void Window::runLoop(unsigned maxFrames, std::function<void(float dt)> step) {
     Director* d = Director::instance();
-    Uint64 last = SDL_GetPerformanceCounter();
+    const double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : 1.0 / 60.0;
     const double freq = double(SDL_GetPerformanceFrequency());
+    const Uint64 origin = SDL_GetPerformanceCounter();
+    auto now = [&] { return double(SDL_GetPerformanceCounter() - origin) / freq; };
+    double due = 0; // seconds after origin at which the next frame is due
     unsigned frames = 0;
     while (window_ && pollEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / freq;
-        last = now;
-        dt = std::min(dt, 0.1);
-        renderer_->beginFrame();
-        d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
-        if (maxFrames && ++frames >= maxFrames) break;
+        const double t = now();
+        if (t < due) {
+            SDL_Delay(Uint32((due - t) * 1000));
+            continue;
+        }
+        for (int i = 0; i < kMaxCatchUp && due <= t; ++i) {
+            renderer_->beginFrame();
+            // Draws, then the after-frame hook presents.
+            if (step) step(float(interval));
+            else d->mainLoopStep(float(interval));
+            due += interval;
+            if (maxFrames && ++frames >= maxFrames) return;
+        }
+        if (due <= t) due = t + interval; // too far behind: the lost time is dropped
     }
 }
 
@@ -205,7 +219,7 @@ void Window::close() {}
 Window::~Window() {}
 bool Window::pollEvents() { return false; }
 void Window::swap() {}
-void Window::runLoop(unsigned) {}
+void Window::runLoop(unsigned, std::function<void(float)>) {}
 void Window::handleResize(int, int) {}
 
 } // namespace eng

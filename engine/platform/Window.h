@@ -12,6 +12,7 @@
 // after-frame hook to end the frame and swap; a host that needs the hook
 // must chain: end the renderer's frame, then swap().
 
+#include "engine/base/Events.h"
 #include "engine/math/Geometry.h"
 
 #include <functional>
@@ -43,14 +44,26 @@ public:
     bool pollEvents();
     // Presents the frame drawn by the director.
     void swap();
-    // Polls, steps the director by the real elapsed time (capped at 0.1 s),
-    // presents, until quit or until `maxFrames` frames have run (0 = no cap).
-    void runLoop(unsigned maxFrames = 0);
+    // Polls and runs frames until quit or until `maxFrames` frames have run
+    // (0 = no cap). Frames are fixed steps of the director's animation
+    // interval paced to the real clock, so that every frame of the game is
+    // as long as every other and what happens in it depends only on its
+    // number and its input. Behind the clock, up to kMaxCatchUp frames run
+    // before the next poll; time beyond that is dropped. `step` runs one
+    // frame (default: the director's mainLoopStep); each frame draws and
+    // presents.
+    void runLoop(unsigned maxFrames = 0, std::function<void(float dt)> step = {});
+    static constexpr int kMaxCatchUp = 4;
 
     GLRenderer* renderer() const { return renderer_; }
     // Called when the window is minimised / restored (the application's
     // background and foreground hooks hang here).
     std::function<void()> onBackground, onForeground;
+    // The mouse as a touch (id 0, design points). When set, it receives the
+    // touches instead of the director's dispatcher (a host that records its
+    // input dispatches them itself). Losing the focus mid-drag cancels the
+    // touch through it too.
+    std::function<void(TouchPhase, int id, const Vec2& location)> onTouch;
     int pixelWidth() const { return pixW_; }
     int pixelHeight() const { return pixH_; }
 
@@ -64,6 +77,7 @@ private:
     GLRenderer* renderer_ = nullptr;
     int pixW_ = 0, pixH_ = 0;
     bool mouseDown_ = false;
+    Vec2 lastMouse_;
     bool quit_ = false;
 };
 
