@@ -31,8 +31,7 @@ uint32_t AttemptRecorder::onLevelStart(int level) {
     if (open_) close("left");
     attempt_ = Attempt();
     attempt_.level = level;
-    attempt_.seed = hasNextSeed_ ? nextSeed_ : std::random_device{}();
-    hasNextSeed_ = false;
+    attempt_.seed = seeds_ ? seeds_(level) : std::random_device{}();
     eng::Director* d = eng::Director::instance();
     attempt_.width = int(d->getFrameSize().width);
     attempt_.height = int(d->getFrameSize().height);

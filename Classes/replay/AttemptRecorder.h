@@ -39,9 +39,10 @@ public:
     AttemptRecorder(const AttemptRecorder&) = delete;
     AttemptRecorder& operator=(const AttemptRecorder&) = delete;
 
-    // The seed of the next attempt (once); otherwise one is drawn from
-    // std::random_device.
-    void setNextSeed(uint32_t seed) { nextSeed_ = seed; hasNextSeed_ = true; }
+    // Where the seeds of attempts come from (the level being started is
+    // given); by default std::random_device.
+    using SeedSource = std::function<uint32_t(int level)>;
+    void setSeedSource(SeedSource source) { seeds_ = std::move(source); }
 
     // Input: recorded when an attempt is open, then dispatched.
     void touch(eng::TouchPhase phase, int id, const eng::Vec2& location);
@@ -70,8 +71,7 @@ private:
     uint64_t startFrame_ = 0;
     bool sceneSeen_ = false;
     eng::Weak<levelPlayScene> scene_;
-    uint32_t nextSeed_ = 0;
-    bool hasNextSeed_ = false;
+    SeedSource seeds_;
 };
 
 // Writes `attempt` into `dir` as "attempt-<start ms>-L<level>.json" and

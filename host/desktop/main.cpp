@@ -45,6 +45,8 @@ int runHeadless(const desktop::Options& o) {
     return 0;
 }
 
+bool saveScreenshot(eng::Window& window, const std::string& file);
+
 // The replay's last line: what it ended with against what was recorded.
 int replayVerdict(desktop::DesktopHost& host) {
     const replay::Replayer& r = *host.replayer();
@@ -102,6 +104,8 @@ int runReplayInWindow(eng::Window& window, const desktop::Options& o) {
                     sorted.back(), over, 100.0 * double(over) / double(ms.size()));
     }
     const int status = replayVerdict(host);
+    if (!o.screenshot.empty() && !saveScreenshot(window, o.screenshot))
+        eng::logError("blockpuzzle: cannot save the screenshot to %s", o.screenshot.c_str());
     host.stop();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Settings.h"
 #include "levels/GameState.h"
@@ -48,6 +49,12 @@ void settingsForLevel(int level) {
 }
 
 bool CampaignRunner::start(const std::string& resources, const std::string& dataDir, int width, int height) {
+    // A fixed day: a run records the same attempts (and attempt files)
+    // every time.
+    if (!eng::Clock::isManual()) {
+        eng::Clock::useManual(kEpochMillis);
+        ownsClock_ = true;
+    }
     desktop::Options o;
     o.resources = resources;
     o.headless = true;
@@ -79,7 +86,11 @@ bool CampaignRunner::start(const std::string& resources, const std::string& data
     return true;
 }
 
-void CampaignRunner::stop() { host_.stop(); }
+void CampaignRunner::stop() {
+    host_.stop();
+    if (ownsClock_) eng::Clock::useSystem();
+    ownsClock_ = false;
+}
 
 Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded) {
     settingsForLevel(level);
@@ -94,7 +105,7 @@ Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options&
     desktop::DesktopHost& host = host_;
     PlayerBot player([&host](eng::TouchPhase p, int id, const eng::Vec2& at) { host.touch(p, id, at); }, options);
 
-    host_.recorder()->setNextSeed(seed);
+    host_.recorder()->setSeedSource([seed](int) { return seed; });
     eng::RefPtr<levelLayer> map(levelLayer::create());
     if (map) map->jumpToLevelN(level);
     if (!host_.recorder()->recording()) {

@@ -43,6 +43,8 @@ class CampaignRunner {
 public:
     // Frames an attempt may run (fifteen minutes of play).
     static constexpr int64_t kMaxFrames = 60LL * 60 * 15;
+    // The clock at the start of a run: 2024-01-01 00:00 UTC.
+    static constexpr int64_t kEpochMillis = 1704067200000LL;
 
     // `dataDir`: the writable directory; `resources`: the resource root.
     bool start(const std::string& resources, const std::string& dataDir, int width = 540, int height = 960);
@@ -56,6 +58,7 @@ public:
 private:
     desktop::DesktopHost host_;
     bool closed_ = false;
+    bool ownsClock_ = false;
     Outcome outcome_;
     replay::Attempt attempt_;
 };
