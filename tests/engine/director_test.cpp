@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "engine/base/Clock.h"
+#include "engine/render/HeadlessRenderer.h"
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -88,8 +89,21 @@ TEST_F(DirectorTest, ReplaceSceneIsImmediate) {
     scene = next;
 }
 
-TEST_F(DirectorTest, PauseStopsTimeButDrainsQueueAndPool) {
+// Counts the frames in which it was drawn.
+class DrawCounter : public Node {
+public:
+    static DrawCounter* create() { return createObject<DrawCounter>(); }
+    void draw(Renderer*, const Affine&) override { ++draws; }
+    int draws = 0;
+};
+
+TEST_F(DirectorTest, PauseStopsTimeAndDrawingButDrainsQueueAndPool) {
     Node* n = addNode();
+    DrawCounter* drawn = DrawCounter::create();
+    scene->addChild(drawn);
+    HeadlessRenderer renderer;
+    int presented = 0;
+    renderer.attachToDirector([&] { ++presented; });
     int actions = 0, callbacks = 0, posted = 0;
     n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.01f), CallFunc::create([&] { ++actions; })})));
     n->schedule([&](float) { ++callbacks; }, 0, "cb");
@@ -102,10 +116,15 @@ TEST_F(DirectorTest, PauseStopsTimeButDrainsQueueAndPool) {
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(posted, 1);
     EXPECT_FALSE(tmp);
+    EXPECT_EQ(drawn->draws, 0) << "nothing drawn in the background";
+    EXPECT_EQ(presented, 0) << "nothing presented in the background";
     director->resume();
     frame();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(actions, 1);
+    EXPECT_EQ(drawn->draws, 1) << "the first frame back draws";
+    EXPECT_EQ(presented, 1);
+    renderer.detachFromDirector();
 }
 
 TEST_F(DirectorTest, ReleaseDeletesEverything) {
