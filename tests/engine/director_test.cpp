@@ -5,6 +5,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/render/HeadlessRenderer.h"
+#include "support/DrawCounter.h"
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -89,13 +90,7 @@ TEST_F(DirectorTest, ReplaceSceneIsImmediate) {
     scene = next;
 }
 
-// Counts the frames in which it was drawn.
-class DrawCounter : public Node {
-public:
-    static DrawCounter* create() { return createObject<DrawCounter>(); }
-    void draw(Renderer*, const Affine&) override { ++draws; }
-    int draws = 0;
-};
+using test::DrawCounter;
 
 TEST_F(DirectorTest, PauseStopsTimeAndDrawingButDrainsQueueAndPool) {
     Node* n = addNode();

@@ -14,6 +14,7 @@
 #include "engine/scene/Sprite.h"
 #include "support/ContentFiles.h"
 #include "support/DemoScene.h"
+#include "support/DrawCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -312,13 +313,7 @@ TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
     EXPECT_EQ(seen[2].first, TouchPhase::Ended);
 }
 
-// Counts the frames in which it was drawn.
-class DrawCounter : public Node {
-public:
-    static DrawCounter* create() { return createObject<DrawCounter>(); }
-    void draw(Renderer*, const Affine&) override { ++draws; }
-    int draws = 0;
-};
+using test::DrawCounter;
 
 TEST_F(WindowInput, BackgroundDrawsAndPresentsNothingAndTheFirstFrameBackDraws) {
     Scene* scene = Scene::create();
