@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -146,6 +147,11 @@ const rapidjson::Value* member(const rapidjson::Value& obj, const char* key) {
     if (!obj.IsObject()) return nullptr;
     auto it = obj.FindMember(key);
     return it == obj.MemberEnd() ? nullptr : &it->value;
+}
+
+bool isPlaceholder(const rapidjson::Value& entry) {
+    const rapidjson::Value* name = member(entry, "levelName");
+    return name && name->IsString() && std::strcmp(name->GetString(), "TODO") == 0;
 }
 
 int textInt(const rapidjson::Value& obj, const char* key) {

@@ -67,4 +67,6 @@ int intValue(const rapidjson::Value& obj, const char* key);
 float numberValue(const rapidjson::Value& obj, const char* key);
 // The member if obj is an object that has it, else null.
 const rapidjson::Value* member(const rapidjson::Value& obj, const char* key);
+// A placeholder entry ("levelName" exactly "TODO"): shown locked, never started.
+bool isPlaceholder(const rapidjson::Value& entry);
 } // namespace leveljson

@@ -44,6 +44,8 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
         {"first launch", 0, 0, 1},
         {"level 5 was started before", 5, 9, 5},
         {"stored level above the best level", 12, 3, 0},
+        // Stored by a build that let the next button open placeholders.
+        {"stored placeholder", 29, 30, 27},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +54,8 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
         LevelData::clearCache();
         started.clear();
         eng::Audio::silent()->calls.clear();
-        writePackaged(levelFile(1, 31));
+        const std::string todo = "\"levelName\":\"TODO\"";
+        writePackaged(levelFile(1, 31, {{28, todo}, {29, todo}, {30, todo}}));
         if (c.stored) settings().setInt("nowLevel", c.stored);
         if (c.best) settings().setInt("levelBest", c.best);
         chooseScene* home = chooseScene::create();

@@ -39,6 +39,23 @@ TEST_F(LevelLoading, OnlyUnlockedLevelsBeforeTheLastEntryStart) {
     EXPECT_EQ(gs().nowLevel, 5);
 }
 
+TEST_F(LevelLoading, PlaceholderEntriesNeverStart) {
+    const std::string todo = "\"levelName\":\"TODO\"";
+    writePackaged(levelFile(1, 6, {{3, todo}, {4, todo}}));
+    settings().setInt("levelBest", 100);
+    struct Case { int n; bool starts; } cases[] = {{2, true}, {3, false}, {4, false}, {5, true}};
+    for (const auto& c : cases) {
+        gs().nowLevel = 77;
+        const int before = soundsPlayed("anjian.mp3");
+        start(c.n);
+        EXPECT_EQ(gs().nowLevel == c.n, c.starts) << c.n;
+        EXPECT_EQ(soundsPlayed("anjian.mp3") - before, c.starts ? 1 : 0) << c.n;
+        EXPECT_EQ(levelLayer::canStartLevel(c.n), c.starts) << c.n;
+    }
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(4), 2);
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(5), 5);
+}
+
 TEST_F(LevelLoading, TasksComeFromOneOrTwoRecordsOnly) {
     auto task = [](int type, int num) {
         return "{\"missionTaskType\":\"" + std::to_string(type) + "\",\"missionTaskNum\":\"" + std::to_string(num) + "\"}";
@@ -103,14 +120,29 @@ TEST_F(LevelLoading, BoardCellsFirstRecordWinsAndTrayPresetsAreLoaded) {
     EXPECT_EQ(settings().getString("game_state_json").find(' '), std::string::npos);
 }
 
-TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndLeavesTheTrayAlone) {
+TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndStartsWithAnEmptyTray) {
     writePackaged(levelFile(1, 3));
     settings().setInt("levelBest", 10);
-    TerisShapeDefine* mine = TerisChoiceModel::choiceModel()->pieceAt(0);
-    mine->cells = {{0, 0}, {0, 1}};
+    // Pieces and tiles left over from the level played before.
+    TerisShapeDefine* old = TerisChoiceModel::choiceModel()->pieceAt(0);
+    old->cells = {{0, 0}, {0, 1}};
+    TerisBoardModel::boardModel()->cells[5] = {kTileBlock, kStateOccupied};
     start(2);
     EXPECT_EQ(settings().getString("levelChoice", "x"), "");
-    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, (TerisCells{{0, 0}, {0, 1}}));
+    EXPECT_TRUE(TerisChoiceModel::choiceModel()->isChoiceEmpty()) << "the tray is drawn for the new level";
+    EXPECT_EQ(tile(0, 5), TerisTileDefine(kTileBlock, kStateEmpty));
+}
+
+TEST_F(LevelLoading, LevelWithoutBoardStartsOnAnEmptyBoardOfItsSize) {
+    writePackaged(levelFile(1, 3, {{2, "\"levelInfo\":null,\"specialShape\":2"}}));
+    settings().setInt("levelBest", 10);
+    start(1);
+    ASSERT_EQ(tile(0, 1), TerisTileDefine(kTileBlock, kStateOccupied));
+    start(2);
+    TerisBoardModel* board = TerisBoardModel::boardModel();
+    EXPECT_EQ(board->rows, 9);
+    EXPECT_EQ(board->cells.size(), 81u);
+    for (const TerisTileDefine& c : board->cells) EXPECT_EQ(c.state, kStateEmpty);
 }
 
 TEST_F(LevelLoading, BossesCoverTheirBlockClippedToTheBoard) {
