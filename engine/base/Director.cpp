@@ -122,10 +122,12 @@ void Director::mainLoopStep(float dt) {
         // The actions are the last part of the scheduler's tick.
         phase_ = Phase::Actions;
         actions_->update(dt * scheduler_->timeScale());
+        // In the background nothing is drawn or presented: the surface may be
+        // gone, and a hidden picture is power spent for nothing.
+        phase_ = Phase::Draw;
+        if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+        if (afterFrame_) afterFrame_();
     }
-    phase_ = Phase::Draw;
-    if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
-    if (afterFrame_) afterFrame_();
     AutoreleasePool::instance().drain();
     phase_ = Phase::Idle;
 }

@@ -70,6 +70,9 @@ bool Window::open(const Options& opt) {
     window_ = w;
     context_ = ctx;
     quit_ = false;
+    minimised_ = false;
+    backgroundWaitMs_ = opt.backgroundWaitMs;
+    pacer_.restart();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
     handleResize(dw, dh);
@@ -151,9 +154,11 @@ bool Window::pollEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
                 if (onBackground) onBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
                 if (onForeground) onForeground();
                 break;
             default: break;
@@ -166,32 +171,46 @@ bool Window::pollEvents() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+    if (!window_) return;
+    SDL_GL_SwapWindow(sdlWindow(window_));
+    ++presented_;
 }
 
-void Window::runLoop(unsigned maxFrames, std::function<void(float dt)> step) {
+bool Window::inBackground() const {
+    const Director* d = Director::instanceIfExists();
+    return minimised_ || (d && d->isPaused());
+}
+
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    if (!window_ || !pollEvents()) return false;
+    if (inBackground()) {
+        // Nothing to show: wait for the event that brings the window back
+        // (or asks to quit) instead of spinning, and draw in this same turn
+        // when it did.
+        SDL_WaitEventTimeout(nullptr, backgroundWaitMs_);
+        pacer_.restart();
+        if (!pollEvents()) return false;
+        if (inBackground()) return true;
+    }
     Director* d = Director::instance();
     const double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : 1.0 / 60.0;
-    const double freq = double(SDL_GetPerformanceFrequency());
-    const Uint64 origin = SDL_GetPerformanceCounter();
-    auto now = [&] { return double(SDL_GetPerformanceCounter() - origin) / freq; };
-    double due = 0; // seconds after origin at which the next frame is due
+    pacer_.setInterval(interval);
+    pacer_.frameStarted();
+    renderer_->beginFrame();
+    // Draws, then the after-frame hook presents.
+    if (onStep) onStep(float(interval));
+    else d->mainLoopStep(float(interval));
+    pacer_.framePresented();
+    if (drew) *drew = true;
+    return true;
+}
+
+void Window::runLoop(unsigned maxFrames) {
     unsigned frames = 0;
-    while (window_ && pollEvents()) {
-        const double t = now();
-        if (t < due) {
-            SDL_Delay(Uint32((due - t) * 1000));
-            continue;
-        }
-        for (int i = 0; i < kMaxCatchUp && due <= t; ++i) {
-            renderer_->beginFrame();
-            // Draws, then the after-frame hook presents.
-            if (step) step(float(interval));
-            else d->mainLoopStep(float(interval));
-            due += interval;
-            if (maxFrames && ++frames >= maxFrames) return;
-        }
-        if (due <= t) due = t + interval; // too far behind: the lost time is dropped
+    bool drew = false;
+    while (runOnce(&drew)) {
+        if (drew && maxFrames && ++frames >= maxFrames) break;
     }
 }
 
@@ -219,7 +238,12 @@ void Window::close() {}
 Window::~Window() {}
 bool Window::pollEvents() { return false; }
 void Window::swap() {}
-void Window::runLoop(unsigned, std::function<void(float)>) {}
+bool Window::inBackground() const { return false; }
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    return false;
+}
+void Window::runLoop(unsigned) {}
 void Window::handleResize(int, int) {}
 
 } // namespace eng

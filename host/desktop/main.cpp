@@ -4,17 +4,20 @@
 // game to the background and restoring it brings it back.
 //
 //   blockpuzzle [--frames N] [--screenshot FILE] [--headless] [--data DIR]
-//               [--resources DIR] [--width W] [--height H] [--replay FILE]
+//               [--resources DIR] [--width W] [--height H] [--stats] [--replay FILE]
 //
 // --frames N runs N frames and quits. With --screenshot the frames are fixed
 // steps of 1/60 s (paced to the wall clock) and the last one is saved as a
 // PNG. --headless runs the frames without a window (and without sound), in
-// real time. --replay plays a recorded attempt again (as fast as it goes
-// headless, in real time in a window, with the window's frame times) and
-// tells whether it ended with the recorded state hash: exit status 0 when
-// it did, 1 when not, 3 when the file cannot be replayed.
+// real time. --stats prints the frames presented and the CPU time of every
+// second (what a still screen, play or the background costs). --replay
+// plays a recorded attempt again (as fast as it goes headless, in real time
+// in a window, with the window's frame times) and tells whether it ended
+// with the recorded state hash: exit status 0 when it did, 1 when not, 3
+// when the file cannot be replayed.
 
 #include "DesktopHost.h"
+#include "FrameStats.h"
 
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/base/Director.h"
@@ -35,7 +38,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: blockpuzzle [--frames N] [--screenshot FILE] [--headless] [--data DIR]\n"
-    "                   [--resources DIR] [--width W] [--height H] [--replay FILE]\n";
+    "                   [--resources DIR] [--width W] [--height H] [--stats] [--replay FILE]\n";
 
 int runHeadless(const desktop::Options& o) {
     desktop::DesktopHost host;
@@ -170,9 +173,18 @@ int main(int argc, char** argv) {
         window.onBackground = [&host] { host.background(); };
         window.onForeground = [&host] { host.foreground(); };
         window.onTouch = [&host](eng::TouchPhase phase, int id, const eng::Vec2& at) { host.touch(phase, id, at); };
+        window.onStep = [&host](float dt) { host.frame(dt); };
 
-        if (o.screenshot.empty()) {
-            window.runLoop(unsigned(o.frames), [&host](float dt) { host.frame(dt); });
+        if (o.screenshot.empty() && o.stats) {
+            desktop::FrameStats stats;
+            unsigned frames = 0;
+            bool drew = false;
+            while (window.runOnce(&drew)) {
+                stats.sample(window.presentedFrames());
+                if (drew && o.frames && ++frames >= unsigned(o.frames)) break;
+            }
+        } else if (o.screenshot.empty()) {
+            window.runLoop(unsigned(o.frames));
         } else {
             // Fixed steps, paced to the wall clock so that background loads
             // and replies have arrived by the frame they would in play.

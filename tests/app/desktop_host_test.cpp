@@ -106,13 +106,14 @@ TEST_F(DesktopHostTest, OptionsAreCheckedAndDataGoesToTheUsersFolder) {
     desktop::Options o;
     std::string error;
     const char* good[] = {"blockpuzzle", "--frames", "60", "--screenshot", "/tmp/x.png", "--headless",
-                          "--data", "/tmp/d", "--resources", "/r/", "--replay", "a.json"};
-    ASSERT_TRUE(desktop::parseOptions(12, const_cast<char**>(good), o, error)) << error;
+                          "--data", "/tmp/d", "--resources", "/r/", "--stats", "--replay", "a.json"};
+    ASSERT_TRUE(desktop::parseOptions(13, const_cast<char**>(good), o, error)) << error;
     EXPECT_EQ(o.frames, 60);
     EXPECT_EQ(o.screenshot, "/tmp/x.png");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.resources, "/r/");
+    EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.replay, "a.json");
     for (std::vector<const char*> bad : {std::vector<const char*>{"b", "--frames", "0"},
                                          {"b", "--frames", "12x"},
