@@ -74,7 +74,7 @@ private:
     SeedSource seeds_;
 };
 
-// Writes `attempt` into `dir` as "attempt-<start ms>-L<level>.json" and
+// Writes `attempt` into `dir` as attempt-<start ms>-L<level>.json and
 // keeps only the `keep` newest attempt files there. False (one log line)
 // when the file cannot be written.
 bool saveAttempt(const std::string& dir, const Attempt& attempt, int keep);
