@@ -65,7 +65,7 @@ void BotBoard::removeQuiet(int i) {
 // task for its kinds.
 void BotBoard::removeCounted(int i, StepResult& r) {
     const int k = kind_[i];
-    if (k == kBlock) ++r.plainCleared;
+    if (k == kTileBlock) ++r.plainCleared;
     if (countsFor(k, task_[0])) ++r.goalCleared[0];
     else if (countsFor(k, task_[1])) ++r.goalCleared[1];
     removeQuiet(i);
@@ -80,10 +80,10 @@ void BotBoard::hit(int i, StepResult& r) {
         kind_[i] = int16_t(next);
     };
     switch (k) {
-    case kDoubleIce: layer(kIce); return;
-    case kFrozenDuck: layer(kCrackedDuck); return;
-    case kBombTwoLocks: layer(kBombOneLock); return;
-    case kBombOneLock: layer(kBomb); return;
+    case kTileDoubleIce: layer(kTileIce); return;
+    case kTileFrozenDuck: layer(kTileCrackedDuck); return;
+    case kTileBombTwoLocks: layer(kTileBombOneLock); return;
+    case kTileBombOneLock: layer(kTileBomb); return;
     default: removeCounted(i, r); return;
     }
 }
@@ -92,12 +92,12 @@ void BotBoard::fireLightning(StepResult& r) {
     std::vector<int> rows, cols;
     for (int row = 0; row < n_; ++row) {
         int found = 0;
-        for (int c = 0; c < n_ && found < 2; ++c) found += kind_[index(row, c)] == kLightning;
+        for (int c = 0; c < n_ && found < 2; ++c) found += kind_[index(row, c)] == kTileLightning;
         if (found == 2) rows.push_back(row);
     }
     for (int col = 0; col < n_; ++col) {
         int found = 0;
-        for (int row = 0; row < n_ && found < 2; ++row) found += kind_[index(row, col)] == kLightning;
+        for (int row = 0; row < n_ && found < 2; ++row) found += kind_[index(row, col)] == kTileLightning;
         if (found == 2) cols.push_back(col);
     }
     auto outright = [&](int i) {
@@ -140,7 +140,7 @@ void BotBoard::blast(int i) {
 
 void BotBoard::countDown(int originIndex, StepResult& r) {
     for (int i = 0; i < n_ * n_; ++i) {
-        if (kind_[i] != kBomb || i == originIndex) continue;
+        if (kind_[i] != kTileBomb || i == originIndex) continue;
         if (count_[i] > 1) {
             --count_[i];
             continue;
@@ -157,7 +157,7 @@ void BotBoard::gift(int kind, int row, int col, StepResult& r) {
         if (isBoss(kind_[i])) return;
         if (kind_[i] != kEmpty) removeCounted(i, r);
     };
-    if (kind == kHammer) {
+    if (kind == kTileHammer) {
         for (int c = 0; c < n_; ++c) {
             outright(row, c);
             outright(row + 1, c);
@@ -167,7 +167,7 @@ void BotBoard::gift(int kind, int row, int col, StepResult& r) {
             outright(rr, col + 1);
         }
         if (!bossRows_.empty()) r.bossGiftHits += 2;
-    } else if (kind == kDynamite) {
+    } else if (kind == kTileDynamite) {
         for (int rr = row - 1; rr <= row + 2; ++rr)
             for (int cc = col - 1; cc <= col + 2; ++cc) outright(rr, cc);
         if (!bossRows_.empty()) r.bossGiftHits += 2;
@@ -184,12 +184,12 @@ StepResult BotBoard::place(const Shape& shape, int row, int col, int kind, int s
         kind_[i] = int16_t(special ? specialKind : kind);
         count_[i] = 5;
         occ_ |= bit(i);
-        if (special && (specialKind == kHammer || specialKind == kMissile || specialKind == kDynamite))
+        if (special && (specialKind == kTileHammer || specialKind == kTileMissile || specialKind == kTileDynamite))
             giftKind = specialKind;
     }
     if (giftKind) {
         // A gift's cells all become gift blocks, then it strikes.
-        for (const Offset& o : shape) kind_[index(row + o.y, col + o.x)] = kGiftBlock;
+        for (const Offset& o : shape) kind_[index(row + o.y, col + o.x)] = kTileGiftBlock;
         gift(giftKind, row, col, r);
     }
     fireLightning(r);

@@ -9,6 +9,8 @@
 //
 // Plain values, no engine state; boards up to 11 x 11.
 
+#include "board/TerisTileDefine.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -20,37 +22,16 @@ __extension__ typedef unsigned __int128 Mask;
 constexpr int kMaxN = 11;
 constexpr int kMaxCells = kMaxN * kMaxN;
 
-// Tile kinds the bot reasons about (the game's numbers).
-enum Kind : int16_t {
-    kEmpty = 0,
-    kBlock = 1,
-    kDoubleIce = 2,
-    kDuck = 3,
-    kIce = 4,
-    kCandy = 5,
-    kFrozenDuck = 10,
-    kCrackedDuck = 11,
-    kLightning = 18,
-    kLightningGoal = 19,
-    kBomb = 25,
-    kBombTwoLocks = 26,
-    kBombOneLock = 27,
-    kChangeA = 28,
-    kChangeNew = 31,
-    kBoss = 41,
-    kHammer = 42,
-    kMissile = 43,
-    kDynamite = 44,
-    kGiftBlock = 46,
-    kBoss2 = 49,
-};
+// An empty cell (the game's kinds are in board/TerisTileDefine.h; an empty
+// cell's kind means nothing there).
+constexpr int kEmpty = 0;
 
-inline bool isBoss(int k) { return k == kBoss || k == kBoss2; }
-inline bool isIceKind(int k) { return k == kDoubleIce || k == kIce || k == kFrozenDuck; }
+inline bool isBoss(int k) { return terisIsBossKind(k); }
+inline bool isIceKind(int k) { return k == kTileDoubleIce || k == kTileIce || k == kTileFrozenDuck; }
 // Whether a tile of kind k leaving the board counts for a task of kind t.
 inline bool countsFor(int k, int t) {
     if (t <= 0) return false;
-    return k == t || (k == kCrackedDuck && t == kDuck) || (k == kLightning && t == kLightningGoal) ||
+    return k == t || (k == kTileCrackedDuck && t == kTileDuck) || (k == kTileLightning && t == kTileLightningGoal) ||
            (isIceKind(k) && isIceKind(t));
 }
 
@@ -107,7 +88,7 @@ public:
     // for full lines.
     int rowFill(int row) const;
     int colFill(int col) const;
-    bool countsForLine(int i) const { return kind_[i] != kEmpty && kind_[i] != kGiftBlock; }
+    bool countsForLine(int i) const { return kind_[i] != kEmpty && kind_[i] != kTileGiftBlock; }
 
 private:
     void clearLines(StepResult& r);

@@ -1,5 +1,7 @@
 #include "BotPlanner.h"
 
+#include "levels/GameState.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -77,6 +79,19 @@ Goals progressed(const Goals& g, const StepResult& r) {
     return out;
 }
 
+Goals currentGoals() {
+    const GameState& gs = *GameState::instance();
+    Goals g;
+    g.type = gs.missionType;
+    g.scoreLeft = gs.missionScore - gs.collectCount;
+    g.taskKind[0] = gs.taskType1;
+    g.taskKind[1] = gs.taskType2;
+    g.taskLeft[0] = gs.taskLeft1;
+    g.taskLeft[1] = gs.taskLeft2;
+    g.bossLeft = gs.bossHpTotal - gs.bossHits;
+    return g;
+}
+
 bool goalsMet(const Goals& g) {
     switch (g.type) {
     case 1: return g.scoreLeft <= 0;
@@ -120,7 +135,7 @@ double Planner::judge(const BotBoard& b, const Goals& before, const Goals& after
 
     // Bombs about to go off (a bomb task loses them).
     for (int i = 0; i < n * n; ++i) {
-        if (b.kind(i) != kBomb) continue;
+        if (b.kind(i) != kTileBomb) continue;
         const int left = b.bombCount(i);
         if (left <= 2) v -= w_.bombDanger * (3 - left);
     }

@@ -23,7 +23,7 @@ struct Goals {
 struct Piece {
     int slot = 0;           // 0..2 in the tray
     Shape cells;
-    int kind = kBlock;      // what every cell gets
+    int kind = kTileBlock;      // what every cell gets
     int specialKind = 0;    // the cell (0, 0), when not 0
 };
 
@@ -69,6 +69,8 @@ private:
 
 // The goals after a step's result.
 Goals progressed(const Goals& g, const StepResult& r);
+// What the goal bar shows now: the goals of the level being played.
+Goals currentGoals();
 bool goalsMet(const Goals& g);
 
 } // namespace bot

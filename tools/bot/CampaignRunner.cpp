@@ -21,7 +21,8 @@ std::string Outcome::toJson() const {
                   "\"frames\":%lld,\"spins\":%d,\"refused\":%d,\"scoreLeft\":%d,\"tasks\":[[%d,%d],[%d,%d]],"
                   "\"bossLeft\":%d,\"freeCells\":%d,\"hash\":\"%s\"}",
                   level, seed, boardSize, missionType, bosses, result.c_str(), moves, (long long)frames, spins,
-                  refused, scoreLeft, taskKind[0], taskLeft[0], taskKind[1], taskLeft[1], bossLeft, freeCells,
+                  refused, left.scoreLeft, left.taskKind[0], left.taskLeft[0], left.taskKind[1], left.taskLeft[1],
+                  left.bossLeft, freeCells,
                   hash.c_str());
     return buf;
 }
@@ -74,12 +75,7 @@ bool CampaignRunner::start(const std::string& resources, const std::string& data
         out.boardSize = gs.boardSize;
         out.missionType = gs.missionType;
         out.bosses = int(gs.bossCells.size());
-        out.scoreLeft = gs.missionScore - gs.collectCount;
-        out.taskKind[0] = gs.taskType1;
-        out.taskKind[1] = gs.taskType2;
-        out.taskLeft[0] = gs.taskLeft1;
-        out.taskLeft[1] = gs.taskLeft2;
-        out.bossLeft = gs.bossHpTotal - gs.bossHits;
+        out.left = currentGoals();
         out.freeCells = 0;
         for (const TerisTileDefine& c : TerisBoardModel::boardModel()->cells) out.freeCells += c.state == kStateEmpty;
     });

@@ -27,11 +27,7 @@ struct Outcome {
     int64_t frames = 0;
     int spins = 0;            // wheel spins
     int refused = 0;          // drops the game refused
-    // What was left to do when it ended.
-    int scoreLeft = 0;
-    int taskKind[2] = {0, 0};
-    int taskLeft[2] = {0, 0};
-    int bossLeft = 0;
+    Goals left;               // what was left to do when it ended
     int freeCells = 0;        // on the board at the end
     std::string hash;
 

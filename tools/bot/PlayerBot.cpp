@@ -213,7 +213,7 @@ void PlayerBot::play(levelPlayScene& scene) {
             const TerisTileDefine* cell = model->cellAt(r, c);
             if (!cell || cell->state == kStateEmpty) continue;
             int count = 5;
-            if (cell->color == kBomb && scene.board) {
+            if (cell->color == kTileBomb && scene.board) {
                 if (TerisTile* view = scene.board->tileAt(r, c))
                     if (eng::Node* tex = view->getChildByName(TerisTile::kCounter)) count = tex->getTag();
             }
@@ -222,14 +222,7 @@ void PlayerBot::play(levelPlayScene& scene) {
     board.setTasks(gs.taskType1, gs.taskType2);
     board.setBossLines(gs.bossRows, gs.bossColumns);
 
-    Goals goals;
-    goals.type = gs.missionType;
-    goals.scoreLeft = gs.missionScore - gs.collectCount;
-    goals.taskKind[0] = gs.taskType1;
-    goals.taskKind[1] = gs.taskType2;
-    goals.taskLeft[0] = gs.taskLeft1;
-    goals.taskLeft[1] = gs.taskLeft2;
-    goals.bossLeft = gs.bossHpTotal - gs.bossHits;
+    const Goals goals = currentGoals();
 
     std::vector<Piece> pieces;
     for (int i = 0; i < scene.tray->choiceCnt(); ++i) {
@@ -255,7 +248,7 @@ void PlayerBot::play(levelPlayScene& scene) {
     const Move& m = moves.front();
     bool gift = false;
     for (const Piece& p : pieces)
-        if (p.slot == m.slot) gift = p.specialKind == kHammer || p.specialKind == kMissile || p.specialKind == kDynamite;
+        if (p.slot == m.slot) gift = p.specialKind == kTileHammer || p.specialKind == kTileMissile || p.specialKind == kTileDynamite;
     if (std::getenv("BOT_TRACE"))
         std::fprintf(stderr, "frame %llu drop slot %d at %d,%d (guided %d, moves %d)\n",
                      (unsigned long long)eng::Director::instance()->frameCount(), m.slot, m.row, m.col, ctx.guidedStep,
