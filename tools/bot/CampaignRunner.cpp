@@ -9,6 +9,7 @@
 #include "levels/levelLayer.h"
 #include "play/levelPlayLead.h"
 #include "replay/AttemptRecorder.h"
+#include "replay/AttemptStage.h"
 
 #include <cstdio>
 
@@ -90,6 +91,13 @@ void CampaignRunner::stop() {
 
 Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded) {
     settingsForLevel(level);
+    std::string error;
+    if (!entry_.empty() && !replay::placeLevelEntry(level, entry_, error)) {
+        outcome_ = Outcome();
+        outcome_.level = level;
+        outcome_.result = "nostart";
+        return outcome_;
+    }
     GameState::release();
     TerisBoardModel::release();
     TerisChoiceModel::release();
