@@ -89,7 +89,8 @@ void CampaignRunner::stop() {
     ownsClock_ = false;
 }
 
-Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded) {
+Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded,
+                             PlayerBot::PredictionCheck check) {
     settingsForLevel(level);
     std::string error;
     if (!entry_.empty() && !replay::placeLevelEntry(level, entry_, error)) {
@@ -108,6 +109,7 @@ Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options&
     closed_ = false;
     desktop::DesktopHost& host = host_;
     PlayerBot player([&host](eng::TouchPhase p, int id, const eng::Vec2& at) { host.touch(p, id, at); }, options);
+    if (check) player.setPredictionCheck(std::move(check));
 
     host_.recorder()->setSeedSource([seed](int) { return seed; });
     eng::RefPtr<levelLayer> map(levelLayer::create());

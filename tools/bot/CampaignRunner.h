@@ -51,7 +51,10 @@ public:
     void setEntry(std::string entry) { entry_ = std::move(entry); }
 
     // One attempt. With `recorded`, the attempt as a replayable record.
-    Outcome play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded = nullptr);
+    // With `check`, the bot's expectation after each drop is compared with
+    // the game (PlayerBot::setPredictionCheck).
+    Outcome play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded = nullptr,
+                 PlayerBot::PredictionCheck check = nullptr);
 
     desktop::DesktopHost& host() { return host_; }
 

@@ -171,12 +171,17 @@ bool PlayerBot::settled(levelPlayScene& scene) {
         if (moves == movesBefore_) {
             ++refused_;
             refusedMoves_.push_back(lastMove_);
+            predicting_ = false;
         } else {
             refusedMoves_.clear();
         }
         movesBefore_ = -1;
     }
     if (quietFrames_ < kQuietFrames) return false;
+    if (predicting_) {
+        predicting_ = false;
+        predictionCheck_(predicted_, readBoard(scene));
+    }
     if (scene.touchLock || scene.trackedTouch != -1 || !scene.tray) return false;
     if (scene.getChildByName(TerisChoice::kBlockerName)) return false; // the tray is sliding in
     // The wheel spinning, and its overlay until the prize is handed over.
@@ -203,7 +208,7 @@ bool PlayerBot::maybeSpin(levelPlayScene& scene) {
     return true;
 }
 
-void PlayerBot::play(levelPlayScene& scene) {
+BotBoard PlayerBot::readBoard(levelPlayScene& scene) {
     TerisBoardModel* model = TerisBoardModel::boardModel();
     const GameState& gs = *GameState::instance();
     const int n = model->rows;
@@ -212,6 +217,7 @@ void PlayerBot::play(levelPlayScene& scene) {
         for (int c = 0; c < n; ++c) {
             const TerisTileDefine* cell = model->cellAt(r, c);
             if (!cell || cell->state == kStateEmpty) continue;
+            // A bomb's count is what its tile shows.
             int count = 5;
             if (cell->color == kTileBomb && scene.board) {
                 if (TerisTile* view = scene.board->tileAt(r, c))
@@ -221,7 +227,11 @@ void PlayerBot::play(levelPlayScene& scene) {
         }
     board.setTasks(gs.taskType1, gs.taskType2);
     board.setBossLines(gs.bossRows, gs.bossColumns);
+    return board;
+}
 
+void PlayerBot::play(levelPlayScene& scene) {
+    const BotBoard board = readBoard(scene);
     const Goals goals = currentGoals();
 
     std::vector<Piece> pieces;
@@ -257,6 +267,12 @@ void PlayerBot::play(levelPlayScene& scene) {
     lastMove_ = m;
     ++drops_;
     if (gift) wait_ = kGiftSettleFrames;
+    if (predictionCheck_) {
+        predicted_ = board;
+        for (const Piece& p : pieces)
+            if (p.slot == m.slot) predicted_.place(p.cells, m.row, m.col, p.kind, p.specialKind);
+        predicting_ = true;
+    }
 }
 
 void PlayerBot::drag(levelPlayScene& scene, int slot, int row, int col) {

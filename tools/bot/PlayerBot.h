@@ -47,6 +47,12 @@ public:
     // the next gesture.
     void beforeFrame();
 
+    // Called once the board has settled after each drop, with the board the
+    // bot expected and the board the game shows (tests of the bot's reading
+    // of the rules).
+    using PredictionCheck = std::function<void(const BotBoard& expected, const BotBoard& actual)>;
+    void setPredictionCheck(PredictionCheck check) { predictionCheck_ = std::move(check); }
+
     // Counters of the current level (reset when a new play scene appears).
     int drops() const { return drops_; }
     int refusedDrops() const { return refused_; }
@@ -60,6 +66,7 @@ private:
     void play(levelPlayScene& scene);
     bool maybeSpin(levelPlayScene& scene);
     void drag(levelPlayScene& scene, int slot, int row, int col);
+    static BotBoard readBoard(levelPlayScene& scene);
     void tap(const eng::Vec2& world);
     bool tapNode(eng::Node* node);
 
@@ -77,6 +84,9 @@ private:
     bool resultTapped_ = false;
     bool bannerTapped_ = false;
     int drops_ = 0, refused_ = 0, spins_ = 0;
+    PredictionCheck predictionCheck_;
+    BotBoard predicted_;
+    bool predicting_ = false;
 };
 
 } // namespace bot
