@@ -4,12 +4,12 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
+#include "engine/base/FrameClock.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLRenderer.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace eng {
@@ -167,14 +167,10 @@ void Window::swap() {
 
 void Window::runLoop(unsigned maxFrames) {
     Director* d = Director::instance();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
+    FrameClock clock;
     unsigned frames = 0;
     while (window_ && pollEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / freq;
-        last = now;
-        dt = std::min(dt, 0.1);
+        const double dt = clock.tick(d->getAnimationInterval());
         renderer_->beginFrame();
         d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
         if (maxFrames && ++frames >= maxFrames) break;

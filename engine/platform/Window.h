@@ -43,8 +43,8 @@ public:
     bool pollEvents();
     // Presents the frame drawn by the director.
     void swap();
-    // Polls, steps the director by the real elapsed time (capped at 0.1 s),
-    // presents, until quit or until `maxFrames` frames have run (0 = no cap).
+    // Polls, steps the director by the real elapsed time (FrameClock: capped
+    // at FrameClock::kMaxStep), presents, until quit or until `maxFrames` frames have run (0 = no cap).
     void runLoop(unsigned maxFrames = 0);
 
     GLRenderer* renderer() const { return renderer_; }
