@@ -257,6 +257,22 @@ void GLRenderer::contextRecreated() {
     Director::instance()->getEventDispatcher()->dispatchCustomEvent("event_renderer_recreated");
 }
 
+void GLRenderer::contextLost() {
+    bumpGpuGeneration();
+    TextureCache::instance().invalidateGpuNames();
+    ShaderCache::instance().invalidateGpuNames();
+    impl_->applied.clear();
+    impl_->boundProgram = 0;
+    impl_->boundTexture = 0;
+    impl_->vbo = impl_->ibo = impl_->quadIbo = impl_->white = 0;
+    impl_->quadIndexCapacity = 0;
+}
+
+bool GLRenderer::contextCurrent() {
+    // Without a current context the GL dispatch answers null.
+    return glGetString(GL_VERSION) != nullptr;
+}
+
 void GLRenderer::deleteGpuTexture(uint32_t name) {
     if (impl_->boundTexture == name) impl_->boundTexture = 0;
     glDeleteTextures(1, &name);

@@ -30,8 +30,11 @@ import java.util.zip.ZipOutputStream;
  * Usage: HostSelfTest [work directory] (emptied first).
  */
 public final class HostSelfTest {
-    private static final String SELF = "org/blockpuzzle/host/HostSelfTest";
-    private static final String APP = "org/blockpuzzle/host/AppActivity";
+    /** The host classes' package (a build setting), as JNI and as Java spell it. */
+    private static final String DOTTED = HostSelfTest.class.getPackageName() + ".";
+    private static final String PKG = DOTTED.replace('.', '/');
+    private static final String SELF = PKG + "HostSelfTest";
+    private static final String APP = PKG + "AppActivity";
     private static final String ONE_STRING_V = "(Ljava/lang/String;)V";
     private static final String ONE_STRING_Z = "(Ljava/lang/String;)Z";
 
@@ -286,12 +289,12 @@ public final class HostSelfTest {
     /** A missing class or method does nothing, answers false, is logged once. */
     private static void missing() {
         String[][] targets = {
-            {"org/blockpuzzle/host/NoSuchHost", "isReady", ONE_STRING_Z},
-            {"org.blockpuzzle.host.NoSuchHost", "preload", ONE_STRING_V},
-            {"org/blockpuzzle/host/AdBridge", "noSuchMethod", ONE_STRING_Z},
-            {"org/blockpuzzle/host/AdBridge", "isReady", "()Z"},
-            {"org/blockpuzzle/host/AdBridge", "initPlatform", ONE_STRING_V},
-            {"org/blockpuzzle/host/AdBridge", "Unit", ONE_STRING_V},
+            {PKG + "NoSuchHost", "isReady", ONE_STRING_Z},
+            {DOTTED + "NoSuchHost", "preload", ONE_STRING_V},
+            {PKG + "AdBridge", "noSuchMethod", ONE_STRING_Z},
+            {PKG + "AdBridge", "isReady", "()Z"},
+            {PKG + "AdBridge", "initPlatform", ONE_STRING_V},
+            {PKG + "AdBridge", "Unit", ONE_STRING_V},
             {SELF + "$Broken", "touch", ONE_STRING_V},
             {"", "touch", ONE_STRING_V},
         };
@@ -310,7 +313,7 @@ public final class HostSelfTest {
         }
         check("missing targets reach no host method", HostCalls.all().isEmpty(), HostCalls.all());
         // The bridge still works after the failures; dotted names are accepted.
-        NativeProbe.bridgeCall("org.blockpuzzle.host.AppActivity", "openUrl", ONE_STRING_V,
+        NativeProbe.bridgeCall(DOTTED + "AppActivity", "openUrl", ONE_STRING_V,
                                new String[] {"dotted"});
         expectCalls("dotted class name", calls(call("AppActivity", "openUrl", "dotted")));
     }
@@ -640,6 +643,9 @@ public final class HostSelfTest {
         Files.createDirectories(work);
 
         AppActivity.loadGameLibrary();
+        System.loadLibrary("game_selftest"); // NativeProbe, after libgame whose code it uses
+        // The checks below send each ad report themselves.
+        AdBridge.setAnswering(false);
         NativeProbe.setUp(work.toString());
 
         section("calls out", HostSelfTest::callsOut);
