@@ -88,4 +88,25 @@ if(GAME_BUILD_TESTS)
             ${GAME_HOST_PACKAGE}.HostSelfTest ${_jvm_out}/selftest-work)
   set_tests_properties(jvm_host_selftest PROPERTIES
     LABELS jvm TIMEOUT 120 FAIL_REGULAR_EXPRESSION "${_jni_complaints}")
+
+  # The host application's scripted session, headless and in a window (a
+  # display is needed: ./dev test runs under Xvfb; without one it skips).
+  # Its working directory and $HOME are empty folders it checks afterwards.
+  foreach(_mode headless window)
+    set(_dir ${_jvm_out}/session-${_mode})
+    file(MAKE_DIRECTORY ${_dir}/cwd ${_dir}/home)
+    set(_window_arg)
+    if(_mode STREQUAL "window")
+      set(_window_arg --window)
+    endif()
+    add_test(NAME jvm_host_session_${_mode}
+      COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libs} -cp ${_cp}
+              ${GAME_HOST_PACKAGE}.HostSession ${_dir}/work ${CMAKE_SOURCE_DIR}/Resources
+              $<TARGET_FILE:settings_read> ${_window_arg}
+      WORKING_DIRECTORY ${_dir}/cwd)
+    set_tests_properties(jvm_host_session_${_mode} PROPERTIES
+      LABELS jvm TIMEOUT 240 ENVIRONMENT "HOME=${_dir}/home" SKIP_RETURN_CODE 77
+      FAIL_REGULAR_EXPRESSION "${_jni_complaints}")
+  endforeach()
+  add_dependencies(blockpuzzle_host_selftest settings_read)
 endif()

@@ -53,11 +53,11 @@ public final class AdBridge {
             this.key = key;
         }
 
-        boolean isVideo() {
+        public boolean isVideo() {
             return type >= 300 && type <= 303;
         }
 
-        boolean isInterstitial() {
+        public boolean isInterstitial() {
             return type >= 100 && type <= 103;
         }
     }
@@ -78,6 +78,11 @@ public final class AdBridge {
     /** The unit of that key, or null when the game never announced it. */
     public static synchronized Unit find(String key) {
         return units.get(key);
+    }
+
+    /** Every unit the game announced or asked about, in that order. */
+    public static synchronized List<Unit> units() {
+        return new ArrayList<>(units.values());
     }
 
     public static synchronized List<String> platforms() {
