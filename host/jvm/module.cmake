@@ -109,4 +109,11 @@ if(GAME_BUILD_TESTS)
       FAIL_REGULAR_EXPRESSION "${_jni_complaints}")
   endforeach()
   add_dependencies(blockpuzzle_host_selftest settings_read)
+
+  # The crash reporter beside the VM's own signals, and a native crash.
+  add_test(NAME jvm_host_signals
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libs} -cp ${_cp}
+            ${GAME_HOST_PACKAGE}.HostSignals ${_jvm_out}/signals-work ${CMAKE_SOURCE_DIR}/Resources)
+  set_tests_properties(jvm_host_signals PROPERTIES
+    LABELS jvm TIMEOUT 120 FAIL_REGULAR_EXPRESSION "${_jni_complaints}")
 endif()

@@ -275,6 +275,12 @@ jboolean sceneScheduled(JNIEnv* env, jclass, jstring key) {
     return scene && scene->isScheduled(toUtf8(env, key)) ? JNI_TRUE : JNI_FALSE;
 }
 
+// A deliberate fault in native code (the crash reporter's test).
+void crash(JNIEnv*, jclass) {
+    volatile int* volatile p = nullptr;
+    *p = 1;
+}
+
 } // namespace
 
 #define S "Ljava/lang/String;"
@@ -306,6 +312,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         ENG_JNI_NATIVE("setSettingInt", "(" S "I)V", setSettingInt),
         ENG_JNI_NATIVE("eventCount", "(" S ")I", eventCount),
         ENG_JNI_NATIVE("sceneScheduled", "(" S ")Z", sceneScheduled),
+        ENG_JNI_NATIVE("crash", "()V", crash),
     };
     const int count = int(sizeof natives / sizeof natives[0]);
     const int bound = eng::jni::registerNatives(env, GAME_HOST_PACKAGE "NativeProbe", natives, count);

@@ -506,6 +506,57 @@ public final class HostSelfTest {
         AdBridge.reset();
     }
 
+    private static void pumpHostQueue(int frames) {
+        for (int i = 0; i < frames; i++) HostQueue.runPending();
+    }
+
+    /** The stand-in answering by itself: the contract host/jvm/README.md states. */
+    private static void adStandIn() {
+        AdBridge.reset();
+        NativeProbe.setUpAds(AD_JSON);
+        AdBridge.setAnswering(true);
+        try {
+            HostQueue.clear();
+            AdBridge.show("spare");
+            checkEq("no answer inside the call", 0, AdBridge.find("spare").closes);
+            pumpHostQueue(AdBridge.showFrames + 2);
+            AdBridge.Unit spare = AdBridge.find("spare");
+            checkEq("a show of a unit never loaded is answered with one close", 1, spare.closes);
+            checkEq("and is not shown", 0, spare.shows);
+            checkEq("the game took the close", CLOSED, NativeProbe.adapterState("spare"));
+
+            int wheelVideos = NativeProbe.eventCount("resumSly");
+            AdBridge.preload("spare_v");
+            AdBridge.preload("spare_v"); // one load in flight per unit
+            pumpHostQueue(1);
+            checkEq("loading started next frame", LOADING, NativeProbe.adapterState("spare_v"));
+            pumpHostQueue(AdBridge.loadFrames);
+            checkEq("then loaded", LOADED, NativeProbe.adapterState("spare_v"));
+            checkEq("isReady follows", true, NativeProbe.adIsReady("spare_v"));
+            checkEq("a loaded video makes the wheel's video available", wheelVideos + 1,
+                    NativeProbe.eventCount("resumSly"));
+
+            AdBridge.show("spare_v");
+            AdBridge.show("spare_v"); // on screen already: closed at once, not shown twice
+            pumpHostQueue(AdBridge.showFrames + AdBridge.watchFrames + 2);
+            AdBridge.Unit video = AdBridge.find("spare_v");
+            checkEq("one show", 1, video.shows);
+            checkEq("rewarded once", 1, video.rewards);
+            checkEq("one close per show request", 2, video.closes);
+            checkEq("the game saw the end", CLOSED, NativeProbe.adapterState("spare_v"));
+            checkEq("a shown ad is used up", false, NativeProbe.adIsReady("spare_v"));
+
+            AdBridge.preload("spare");
+            AdBridge.cancelLoaded("spare");
+            pumpHostQueue(AdBridge.loadFrames + 2);
+            checkEq("a cancelled load never arrives", false, AdBridge.find("spare").loaded);
+            checkEq("nothing left in the queue", 0, HostQueue.size());
+        } finally {
+            AdBridge.setAnswering(false);
+            AdBridge.reset();
+        }
+    }
+
     // --- house-ad catalogue ------------------------------------------------
 
     private static byte[] creativeZip(int i) throws IOException {
@@ -656,6 +707,7 @@ public final class HostSelfTest {
         section("native thread", HostSelfTest::nativeThread);
         section("device-service callbacks", HostSelfTest::deviceCallbacks);
         section("ad callbacks", HostSelfTest::adCallbacks);
+        section("ad stand-in", HostSelfTest::adStandIn);
         section("house-ad catalogue", HostSelfTest::catalogueCallback);
 
         System.out.println(passed + " passed, " + failed + " failed");

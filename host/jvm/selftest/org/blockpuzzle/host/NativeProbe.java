@@ -69,4 +69,7 @@ final class NativeProbe {
     static native int eventCount(String name);
 
     static native boolean sceneScheduled(String key);
+
+    /** A null-pointer write in native code: the process dies of SIGSEGV. */
+    static native void crash();
 }
