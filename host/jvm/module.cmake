@@ -110,6 +110,10 @@ if(GAME_BUILD_TESTS)
   endforeach()
   add_dependencies(blockpuzzle_host_selftest settings_read)
 
+  add_test(NAME libgame_exports
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:game> -P ${_jvm_dir}/CheckExports.cmake)
+  set_tests_properties(libgame_exports PROPERTIES LABELS jvm)
+
   # The crash reporter beside the VM's own signals, and a native crash.
   add_test(NAME jvm_host_signals
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libs} -cp ${_cp}

@@ -42,6 +42,7 @@ TEST_F(BuildConfigTest, DefaultsComeFromTheBuild) {
 }
 
 TEST_F(BuildConfigTest, FileOverridesTheBuildAndTheEnvironmentOverridesTheFile) {
+    if (!eng::buildSettingOverridesEnabled()) GTEST_SKIP() << "a shipping build reads no overrides";
     writeConfig("# QA build\n"
                 "GAME_LEVEL_SERVER_URL = https://qa.example.test/levels/\r\n"
                 "\n"
@@ -60,6 +61,14 @@ TEST_F(BuildConfigTest, FileOverridesTheBuildAndTheEnvironmentOverridesTheFile) 
     setenv("GAME_CRASH_APP_ID", "qa-app", 1);
     EXPECT_EQ(buildSetting("GAME_LEVEL_SERVER_URL"), "http://127.0.0.1:9999/");
     EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), "qa-app");
+}
+
+TEST_F(BuildConfigTest, AShippingBuildReadsNoOverrides) {
+    if (eng::buildSettingOverridesEnabled()) GTEST_SKIP() << "a development build reads the overrides";
+    writeConfig("GAME_LEVEL_SERVER_URL=https://qa.example.test/levels/\nGAME_CRASH_APP_ID=qa-file\n");
+    setenv("GAME_CRASH_APP_ID", "qa-env", 1);
+    EXPECT_EQ(buildSetting("GAME_LEVEL_SERVER_URL"), EXPECT_LEVEL_SERVER_URL);
+    EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), EXPECT_CRASH_APP_ID);
 }
 
 } // namespace
