@@ -49,6 +49,9 @@ protected:
     void onClearTarget(const Color4F& c) override;
 
 private:
+    // Every GPU name of the current context is stale from now on.
+    void forgetContext();
+
     struct Impl;
     Impl* impl_;
     int winW_ = 0, winH_ = 0;

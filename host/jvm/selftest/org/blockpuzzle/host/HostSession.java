@@ -12,7 +12,6 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
@@ -42,25 +41,10 @@ import java.util.stream.Stream;
 public final class HostSession {
     private static final int REF_W = 540, REF_H = 960;
 
-    private static int passed, failed;
     private static GameHost host;
     private static float sx = 1, sy = 1; // reference pixels to surface pixels
 
     private HostSession() {}
-
-    private static void check(String what, boolean ok, Object detail) {
-        if (ok) {
-            passed++;
-        } else {
-            failed++;
-            System.out.println("FAIL " + what + ": " + detail);
-        }
-    }
-
-    private static void checkEq(String what, Object expected, Object actual) {
-        check(what, expected == null ? actual == null : expected.equals(actual),
-              "expected <" + expected + "> got <" + actual + ">");
-    }
 
     private static void step(String what) {
         System.out.println("-- " + what + " (frame " + (host == null ? 0 : host.frameCount()) + ")");
@@ -140,7 +124,7 @@ public final class HostSession {
 
     private static void loadAndHome(int launch) {
         step("launch " + launch + ": loading");
-        check("launch " + launch + ": loading ends",
+        Checks.check("launch " + launch + ": loading ends",
               until(20, () -> analytics("end_loading") >= launch), "no end_loading");
         host.run(2.5); // the home screen comes 2 s after the last load
     }
@@ -148,7 +132,7 @@ public final class HostSession {
     private static void playLevelOne(int launch) {
         step("launch " + launch + ": play");
         tap(270, 570); // the home screen's play button
-        check("launch " + launch + ": level 1 starts",
+        Checks.check("launch " + launch + ": level 1 starts",
               until(5, () -> levelStarts("1") >= launch), "no cp_play for level 1");
         host.run(4.0); // the goal banner, the tray's slide-in
     }
@@ -171,19 +155,19 @@ public final class HostSession {
             List<AdBridge.Unit> v = videoUnits();
             return !v.isEmpty() && v.stream().allMatch(u -> u.loaded);
         });
-        check("the wheel's videos load", loaded, describe(videoUnits()));
+        Checks.check("the wheel's videos load", loaded, describe(videoUnits()));
         Map<String, Long> preloadsBefore = new HashMap<>();
         for (AdBridge.Unit u : videoUnits()) preloadsBefore.put(u.key, preloads(u.key));
         tap(495, 702); // the wheel button
         boolean rewarded = until(8, () -> videoUnits().stream().anyMatch(u -> u.rewards > 0));
-        check("a video is shown and rewarded", rewarded, describe(videoUnits()));
+        Checks.check("a video is shown and rewarded", rewarded, describe(videoUnits()));
         for (AdBridge.Unit u : videoUnits()) {
-            checkEq("one close per show of " + u.key, u.shows, u.closes);
+            Checks.checkEq("one close per show of " + u.key, u.shows, u.closes);
             if (u.rewards > 0)
-                check("after the reward the game asks for the next " + u.key,
+                Checks.check("after the reward the game asks for the next " + u.key,
                       preloads(u.key) > preloadsBefore.get(u.key), preloads(u.key));
         }
-        checkEq("one video for one tap", 1, videoUnits().stream().mapToInt(u -> u.shows).sum());
+        Checks.checkEq("one video for one tap", 1, videoUnits().stream().mapToInt(u -> u.shows).sum());
     }
 
     private static String describe(List<AdBridge.Unit> units) {
@@ -222,12 +206,12 @@ public final class HostSession {
     private static void surfaceRebuilt() {
         step("surface lost and rebuilt");
         byte[] before = host.frame(true);
-        check("surface rebuilt", host.recreateSurface(), "no new window");
+        Checks.check("surface rebuilt", host.recreateSurface(), "no new window");
         host.run(0.2);
         byte[] after = host.frame(true);
-        check("the frame before shows the level", colours(before) > 100, colours(before) + " colours");
+        Checks.check("the frame before shows the level", colours(before) > 100, colours(before) + " colours");
         double same = sameShare(before, after);
-        check("textures, shaders and targets are rebuilt in the new context", same > 0.9,
+        Checks.check("textures, shaders and targets are rebuilt in the new context", same > 0.9,
               Math.round(same * 100) + "% of the pixels as before");
     }
 
@@ -247,15 +231,6 @@ public final class HostSession {
         return out;
     }
 
-    private static void empty(Path dir) throws IOException {
-        if (Files.exists(dir)) {
-            try (Stream<Path> all = Files.walk(dir)) {
-                all.sorted(Comparator.reverseOrder()).filter(p -> !p.equals(dir)).forEach(p -> p.toFile().delete());
-            }
-        }
-        Files.createDirectories(dir);
-    }
-
     /** settings_read's "key=value" lines for the typed keys. */
     private static Map<String, String> readSettings(String tool, Path db, String... keys) throws Exception {
         List<String> cmd = new ArrayList<>(List.of(tool, db.toString()));
@@ -268,7 +243,7 @@ public final class HostSession {
                 if (eq > 0) out.put(line.substring(0, eq), line.substring(eq + 1));
             }
         }
-        check("settings_read runs", p.waitFor() == 0, p.exitValue());
+        Checks.check("settings_read runs", p.waitFor() == 0, p.exitValue());
         return out;
     }
 
@@ -320,9 +295,9 @@ public final class HostSession {
         Path cwd = Paths.get(System.getProperty("user.dir")).toAbsolutePath();
         String homeEnv = System.getenv("HOME");
         Path home = homeEnv == null ? null : Paths.get(homeEnv);
-        empty(work);
-        empty(cwd);
-        if (home != null) empty(home);
+        Checks.emptyDirectory(work);
+        Checks.emptyDirectory(cwd);
+        if (home != null) Checks.emptyDirectory(home);
         Map<String, String> resourcesBefore = snapshot(Paths.get(resources));
 
         Map<String, Integer> hits = new HashMap<>();
@@ -334,9 +309,9 @@ public final class HostSession {
                           + base + "\nGAME_REPORT_URL=" + base + "\n");
         try {
             step("first launch");
-            check("the game starts", startHost(options(data, resources, window)), "start failed");
+            Checks.check("the game starts", startHost(options(data, resources, window)), "start failed");
             loadAndHome(1);
-            checkEq("the home screen has no back button: the key is the host's", false, host.back());
+            Checks.checkEq("the home screen has no back button: the key is the host's", false, host.back());
             host.pause();
             host.run(0.2);
             host.resume();
@@ -347,7 +322,7 @@ public final class HostSession {
             host.stop();
 
             step("second launch");
-            check("the game starts again", startHost(options(data, resources, window)), "start failed");
+            Checks.check("the game starts again", startHost(options(data, resources, window)), "start failed");
             loadAndHome(2);
             playLevelOne(2);
             if (window) surfaceRebuilt();
@@ -367,37 +342,36 @@ public final class HostSession {
                                              "bool:newUserInSly", "int:nowLevel", "int:levelBest",
                                              "int:levelad_pop", "bool:Vu_Played", "string:firstUp",
                                              "string:enterBackTime", "bool:Up1_start");
-        checkEq("the guidance is finished", "4", s.get("Vu_new"));
-        checkEq("and the wheel was offered", "true", s.get("newUserInSly"));
-        checkEq("the level played is stored", "1", s.get("nowLevel"));
-        checkEq("the best level", "1", s.get("levelBest"));
-        checkEq("the switch file's level threshold", "0", s.get("levelad_pop"));
-        checkEq("the game knows it was played", "true", s.get("Vu_Played"));
-        checkEq("first milestone of level 1 noted", "true", s.get("Up1_start"));
-        check("first launch time stored", s.getOrDefault("firstUp", "").matches("[0-9]+"), s.get("firstUp"));
-        check("background time stored", s.getOrDefault("enterBackTime", "").matches("[0-9]+"), s.get("enterBackTime"));
+        Checks.checkEq("the guidance is finished", "4", s.get("Vu_new"));
+        Checks.checkEq("and the wheel was offered", "true", s.get("newUserInSly"));
+        Checks.checkEq("the level played is stored", "1", s.get("nowLevel"));
+        Checks.checkEq("the best level", "1", s.get("levelBest"));
+        Checks.checkEq("the switch file's level threshold", "0", s.get("levelad_pop"));
+        Checks.checkEq("the game knows it was played", "true", s.get("Vu_Played"));
+        Checks.checkEq("first milestone of level 1 noted", "true", s.get("Up1_start"));
+        Checks.check("first launch time stored", s.getOrDefault("firstUp", "").matches("[0-9]+"), s.get("firstUp"));
+        Checks.check("background time stored", s.getOrDefault("enterBackTime", "").matches("[0-9]+"), s.get("enterBackTime"));
 
-        checkEq("every launch reports its loading", 2L, analytics("start_loading"));
-        checkEq("the level-1 milestone is sent once per installation", 1L, analytics("First_Start1"));
-        checkEq("two level starts", 2L, levelStarts("1"));
-        check("the sound state is reported", !HostCalls.of("DataReportUtil", "DataReport1").isEmpty(), "none");
+        Checks.checkEq("every launch reports its loading", 2L, analytics("start_loading"));
+        Checks.checkEq("the level-1 milestone is sent once per installation", 1L, analytics("First_Start1"));
+        Checks.checkEq("two level starts", 2L, levelStarts("1"));
+        Checks.check("the sound state is reported", !HostCalls.of("DataReportUtil", "DataReport1").isEmpty(), "none");
         synchronized (hits) {
-            checkEq("the switch file is read at each launch", 2, hits.get("/config/gridmarble.json"));
-            check("the level server is asked at launch and on each return",
+            Checks.checkEq("the switch file is read at each launch", 2, hits.get("/config/gridmarble.json"));
+            Checks.check("the level server is asked at launch and on each return",
                   hits.getOrDefault("/config/level/v1/", 0) >= 3, hits);
         }
 
-        check("the store is in the writable directory", Files.isRegularFile(data.resolve("settings.db")), data);
+        Checks.check("the store is in the writable directory", Files.isRegularFile(data.resolve("settings.db")), data);
         try (Stream<Path> crash = Files.list(data)) {
             List<Path> reports = new ArrayList<>();
             crash.filter(p -> p.getFileName().toString().startsWith("crash-")).forEach(reports::add);
-            check("no crash report", reports.isEmpty(), reports);
+            Checks.check("no crash report", reports.isEmpty(), reports);
         }
-        checkEq("nothing written in the working directory", new TreeMap<String, String>(), snapshot(cwd));
-        if (home != null) checkEq("nothing written in $HOME", new TreeMap<String, String>(), snapshot(home));
-        checkEq("the resources are untouched", resourcesBefore, snapshot(Paths.get(resources)));
+        Checks.checkEq("nothing written in the working directory", new TreeMap<String, String>(), snapshot(cwd));
+        if (home != null) Checks.checkEq("nothing written in $HOME", new TreeMap<String, String>(), snapshot(home));
+        Checks.checkEq("the resources are untouched", resourcesBefore, snapshot(Paths.get(resources)));
 
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.exit();
     }
 }

@@ -5,7 +5,6 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.List;
 import java.util.stream.Stream;
 
@@ -26,19 +25,9 @@ import java.util.stream.Stream;
  * "N passed, M failed"; exits non-zero on any failure.
  */
 public final class HostSignals {
-    private static int passed, failed;
     private static volatile long sink; // keeps the loops' results alive
 
     private HostSignals() {}
-
-    private static void check(String what, boolean ok, Object detail) {
-        if (ok) {
-            passed++;
-        } else {
-            failed++;
-            System.out.println("FAIL " + what + ": " + detail);
-        }
-    }
 
     static final class Holder {
         int value = 1;
@@ -83,7 +72,7 @@ public final class HostSignals {
     private static void vmSignals(Path work, String resources) throws IOException {
         Path data = work.resolve("vm");
         GameHost host = launch(data, resources, true);
-        check("the game launches", host != null, "no start");
+        Checks.check("the game launches", host != null, "no start");
         if (host == null) return;
 
         Holder live = new Holder();
@@ -109,12 +98,12 @@ public final class HostSignals {
                 overflows++;
             }
         }
-        check("null checks through SIGSEGV", nulls == 1500, nulls);
-        check("division checks through SIGFPE", zeros == 1500, zeros);
-        check("stack overflows caught", overflows == 3, overflows);
+        Checks.check("null checks through SIGSEGV", nulls == 1500, nulls);
+        Checks.check("division checks through SIGFPE", zeros == 1500, zeros);
+        Checks.check("stack overflows caught", overflows == 3, overflows);
         for (int i = 0; i < 10; i++) host.frame();
         host.stop();
-        check("the VM's own signals write no crash report", reports(data).isEmpty(), reports(data));
+        Checks.check("the VM's own signals write no crash report", reports(data).isEmpty(), reports(data));
         sink = sum;
     }
 
@@ -132,16 +121,16 @@ public final class HostSignals {
                 .redirectOutput(data.resolve("child.log").toFile()).start();
         int status = child.waitFor();
         String what = reporting ? "native fault" : "native fault, reporter off";
-        check(what + ": the child dies", status != 0 && status != 3, status);
+        Checks.check(what + ": the child dies", status != 0 && status != 3, status);
         Path report = data.resolve("crash-" + child.pid() + ".txt");
         if (reporting) {
             String text = Files.isRegularFile(report) ? Files.readString(report) : "";
-            check(what + ": report written", text.contains("signal: SIGSEGV") && text.contains("backtrace:"),
+            Checks.check(what + ": report written", text.contains("signal: SIGSEGV") && text.contains("backtrace:"),
                   report + ": " + text);
-            check(what + ": the VM's handler ran after ours", Files.isRegularFile(data.resolve("hs_err.log")),
+            Checks.check(what + ": the VM's handler ran after ours", Files.isRegularFile(data.resolve("hs_err.log")),
                   "no hs_err.log");
         } else {
-            check(what + ": no report of ours", reports(data).isEmpty(), reports(data));
+            Checks.check(what + ": no report of ours", reports(data).isEmpty(), reports(data));
         }
     }
 
@@ -151,15 +140,6 @@ public final class HostSignals {
         System.loadLibrary("game_selftest");
         NativeProbe.crash();
         System.exit(4); // not reached
-    }
-
-    private static void empty(Path dir) throws IOException {
-        if (Files.exists(dir)) {
-            try (Stream<Path> all = Files.walk(dir)) {
-                all.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
-            }
-        }
-        Files.createDirectories(dir);
     }
 
     public static void main(String[] args) throws Exception {
@@ -173,11 +153,10 @@ public final class HostSignals {
         }
         Path work = Paths.get(args[0]).toAbsolutePath();
         String resources = Paths.get(args[1]).toAbsolutePath().toString();
-        empty(work);
+        Checks.emptyDirectory(work);
         vmSignals(work, resources);
         nativeCrash(work, resources, true);
         nativeCrash(work, resources, false);
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.exit();
     }
 }
