@@ -118,7 +118,9 @@ void GameApp::applicationDidEnterBackground() {
     director->pause();
     UserBehaviorCollect::instance()->saveBackTime();
     AudioCtrl::loadEffectSetting();
-    settings().setInt("nowLevel", GameState::instance()->nowLevel);
+    // A fresh process has not loaded a level yet (0): the stored one stays.
+    const int level = GameState::instance()->nowLevel;
+    if (level >= 1) settings().setInt("nowLevel", level);
     director->getEventDispatcher()->dispatchCustomEvent("appEnterBg");
     settings().setString("enterBackTime", secondsText(eng::Clock::nowSeconds()));
 }

@@ -38,6 +38,12 @@ public:
 
     // Starts level n (1-based) or does nothing when it may not be started.
     void jumpToLevelN(int n);
+    // Whether jumpToLevelN(n) would start a level: n is unlocked ("levelBest"),
+    // below the last entry of the level data and not a placeholder.
+    static bool canStartLevel(int n);
+    // n, or when entry n is a placeholder the nearest level below it that
+    // is not (n when there is none).
+    static int realLevelAtOrBelow(int n);
 
     // Fills GameState::baseRate for level nowLevel from the "levelData" array.
     static void loadBaseRate(const rapidjson::Value& levels);

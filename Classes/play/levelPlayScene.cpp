@@ -242,13 +242,13 @@ void levelPlayScene::update(float) {
     gs->wheelGiftKind = 0;
 }
 
-void levelPlayScene::clearAndBackToLevel() {
+void levelPlayScene::clearAndBackToLevel(bool clickSound) {
     TerisBoardModel::boardModel()->clearTiles();
     if (tray) tray->clearChoice();
     GameState::instance()->boardPhase = 0;
     unscheduleAllCallbacks();
     eng::Director::instance()->getEventDispatcher()->removeCustomEventListeners("getScore");
     eng::Audio::backend().stopAll();
-    AudioCtrl::playEffect(kButtonSound);
+    if (clickSound) AudioCtrl::playEffect(kButtonSound);
     if (levelLayer* map = levelLayer::create()) eng::Director::instance()->replaceScene(map);
 }

@@ -143,8 +143,9 @@ public:
     eng::Vec2 convertLablePos() const;
     // Schedules the failure test "OverLim" 0.5 s later.
     void checkGameOver();
-    // Leaves for the level map; empties the board and the tray.
-    void clearAndBackToLevel();
+    // Leaves for the level map; empties the board and the tray. The button
+    // sound plays unless the tap that led here has played it already.
+    void clearAndBackToLevel(bool clickSound = true);
     // Called by the goal banner when it closes: first tray fill, guidance.
     void goalBannerClosed();
     // The success test through its hook (also used by the step code).

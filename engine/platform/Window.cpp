@@ -59,6 +59,10 @@ bool Window::open(const Options& opt) {
     window_ = w;
     context_ = ctx;
     quit_ = false;
+    minimised_ = false;
+    backgroundWaitMs_ = opt.backgroundWaitMs;
+    clock_.restart();
+    pacer_.restart();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
     handleResize(dw, dh);
@@ -136,9 +140,11 @@ bool Window::pollEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
                 if (onBackground) onBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
                 if (onForeground) onForeground();
                 break;
             default: break;
@@ -151,18 +157,45 @@ bool Window::pollEvents() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+    if (!window_) return;
+    SDL_GL_SwapWindow(sdlWindow(window_));
+    ++presented_;
+}
+
+bool Window::inBackground() const {
+    const Director* d = Director::instanceIfExists();
+    return minimised_ || (d && d->isPaused());
+}
+
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    if (!window_ || !pollEvents()) return false;
+    if (inBackground()) {
+        // Nothing to show: wait for the event that brings the window back
+        // (or asks to quit) instead of spinning, and draw in this same turn
+        // when it did.
+        SDL_WaitEventTimeout(nullptr, backgroundWaitMs_);
+        clock_.restart();
+        pacer_.restart();
+        if (!pollEvents()) return false;
+        if (inBackground()) return true;
+    }
+    Director* d = Director::instance();
+    const double dt = clock_.tick(d->getAnimationInterval());
+    pacer_.setInterval(d->getAnimationInterval());
+    pacer_.frameStarted();
+    renderer_->beginFrame();
+    d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
+    pacer_.framePresented();
+    if (drew) *drew = true;
+    return true;
 }
 
 void Window::runLoop(unsigned maxFrames) {
-    Director* d = Director::instance();
-    FrameClock clock;
     unsigned frames = 0;
-    while (window_ && pollEvents()) {
-        const double dt = clock.tick(d->getAnimationInterval());
-        renderer_->beginFrame();
-        d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
-        if (maxFrames && ++frames >= maxFrames) break;
+    bool drew = false;
+    while (runOnce(&drew)) {
+        if (drew && maxFrames && ++frames >= maxFrames) break;
     }
 }
 
@@ -190,6 +223,11 @@ void Window::close() {}
 Window::~Window() {}
 bool Window::pollEvents() { return false; }
 void Window::swap() {}
+bool Window::inBackground() const { return false; }
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    return false;
+}
 void Window::runLoop(unsigned) {}
 void Window::handleResize(int, int) {}
 

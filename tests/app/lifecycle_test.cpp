@@ -163,6 +163,17 @@ TEST_F(Lifecycle, BackgroundStoresTheLevelAndTheTime) {
     EXPECT_FALSE(GameState::instance()->levelRequestIdle) << "the level-data check went out";
 }
 
+TEST_F(Lifecycle, BackgroundBeforeAnyLevelKeepsTheStoredLevel) {
+    // A fresh process on the home screen has loaded no level yet: the
+    // background step must not write that over the player's progress.
+    settings().setInt("nowLevel", 3);
+    launch();
+    ASSERT_EQ(GameState::instance()->nowLevel, 0);
+    gameEnterBackground();
+    gameEnterForeground();
+    EXPECT_EQ(settings().getInt("nowLevel"), 3);
+}
+
 TEST_F(Lifecycle, ProtectedReturnsCountDownBeforeTheInterstitialShows) {
     launch();
     houseAdsReady(300, 50);

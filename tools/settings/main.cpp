@@ -3,12 +3,17 @@
 // Prints "KEY=VALUE" for each key of the settings store FILE (a
 // settings.db), read as TYPE: bool, int, int64, double or string. A key
 // that is absent, or holds another type, prints "KEY" and nothing else.
-// Exit status 2 on bad arguments, 1 when the store cannot be opened.
+// Exit status 2 on bad arguments, 1 when there is no such file.
+//
+// The store is read from a copy (with its write-ahead log), so the file is
+// never changed, not even when the engine would set a damaged one aside.
 
 #include "engine/base/Files.h"
 #include "engine/base/Settings.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -18,17 +23,7 @@ int usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3) return usage();
-    const std::string file = argv[1];
-    if (!eng::Files::isFile(file)) {
-        std::fprintf(stderr, "settings_read: no file %s\n", file.c_str());
-        return 1;
-    }
-    eng::Settings store(file);
-    if (!store.isOpen()) return 1;
+int print(const eng::Settings& store, int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t colon = arg.find(':');
@@ -59,4 +54,31 @@ int main(int argc, char** argv) {
         else std::printf("%s\n", key.c_str());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string file = std::filesystem::absolute(argv[1]).string();
+    if (!eng::Files::isFile(file)) {
+        std::fprintf(stderr, "settings_read: no file %s\n", file.c_str());
+        return 1;
+    }
+    char tmpl[] = "/tmp/settings-read-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) return 1;
+    const std::string copy = std::string(dir) + "/settings.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        bool ok = false;
+        const std::string bytes = eng::Files::instance().readText(file + suffix, &ok);
+        if (ok) eng::Files::writeFile(copy + suffix, bytes);
+    }
+    int status = 0;
+    {
+        eng::Settings store(copy);
+        status = print(store, argc, argv);
+    }
+    eng::Files::removeDirectory(dir);
+    return status;
 }
