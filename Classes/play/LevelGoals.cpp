@@ -266,12 +266,14 @@ void refreshBossCoin(levelPlayScene& scene) {
     if (!label) return;
     label->stopAllActions();
     label->setString(num(gs->bossHits));
-    label->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::CallFunc::create([] {
+    eng::Weak<levelPlayScene> weak(&scene);
+    label->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::CallFunc::create([weak] {
                                                 GameState* g = GameState::instance();
-                                                if (g->bossHits < g->bossHpTotal) return;
+                                                levelPlayScene* s = weak.get();
+                                                if (!s || g->bossHits < g->bossHpTotal) return;
                                                 g->bossHits = g->bossHpTotal;
-                                                // The boss views' defeat animation belongs to
-                                                // the boss module (runSuccessAction).
+                                                if (levelPlayScene::hooks().bossesDefeated)
+                                                    levelPlayScene::hooks().bossesDefeated(*s);
                                             })}));
 }
 

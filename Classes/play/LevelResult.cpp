@@ -382,7 +382,7 @@ void runGameoverAction(levelPlayScene& scene) {
              levelPlayScene* s = weak.get();
              if (!s) return;
              TerisBoardModel::boardModel()->overSetEnable(s->board);
-             // Removing the boss views belongs to the boss module.
+             if (levelPlayScene::hooks().bossesRemove) levelPlayScene::hooks().bossesRemove(*s);
          }),
          eng::DelayTime::create(1), eng::CallFunc::create([weak] {
              levelPlayScene* s = weak.get();

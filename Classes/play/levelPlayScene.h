@@ -109,6 +109,10 @@ public:
         std::function<void(levelPlayScene&, int hits)> bossesHit;
         // A step without a full line: every boss view addStaytime().
         SceneOp bossesStay;
+        // The boss goal is met: every boss view breaks apart.
+        SceneOp bossesDefeated;
+        // The player gave up: every boss view leaves the greyed board.
+        SceneOp bossesRemove;
 
         // Pause layer: add it to the scene at z-order 10 (the scene has
         // checked boardPhase and played the button sound).
