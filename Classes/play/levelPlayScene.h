@@ -207,6 +207,8 @@ private:
     void onTouchEnded(eng::Touch* touch);
     void onTouchCancelled(eng::Touch* touch);
     void updatePreview();
+    // While the wheel button is disabled: whether it can be enabled now.
+    void recheckSlyButton();
     void runCheck();
     void overLim();
     void showCombo(int lines);

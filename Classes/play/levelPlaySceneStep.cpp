@@ -73,10 +73,14 @@ void levelPlayScene::updatePreview() {
         model->clearLayTip();
 }
 
-void levelPlayScene::onTouchEnded(eng::Touch* touch) {
+void levelPlayScene::recheckSlyButton() {
     const bool slyDisabled = hooks().slyButtonDisabled ? hooks().slyButtonDisabled(*this)
                                                        : slyButton && !slyButton->isEnabled();
     if (slyDisabled && hooks().checkCanSlyUse) hooks().checkCanSlyUse(*this);
+}
+
+void levelPlayScene::onTouchEnded(eng::Touch* touch) {
+    recheckSlyButton();
     touchLock = true;
     schedule(
         [this](float) {
@@ -276,6 +280,7 @@ void levelPlayScene::setRowsParticle(const PieceMap& pieces) { removalParticles(
 void levelPlayScene::setColsParticle(const PieceMap& pieces) { removalParticles(*this, pieces); }
 
 void levelPlayScene::fourLockDrop(bool turned, const eng::Vec2& position) {
+    recheckSlyButton(); // the wheel may be offered again
     for (int i = 1; i <= 4; ++i) {
         eng::Sprite* lock = eng::Sprite::create("a_lock.png");
         if (!lock) return;

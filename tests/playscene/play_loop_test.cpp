@@ -279,6 +279,15 @@ TEST_F(PlayLoopTest, TouchEndAsksForTheWheelOnlyWhileItsButtonIsDisabled) {
     wheel->setEnabled(false);
     dropAt(1, 0, 0);
     EXPECT_EQ(asked, 1);
+    // A locked bomb dropping its locks asks again, one frame after the drop.
+    settle();
+    for (int c = 3; c < 8; ++c) occupy(7, c, c == 4 ? kTileBombTwoLocks : kTileBlock);
+    advance(1.0 / 60);
+    const eng::Vec2 finger = dragTo(2, 7, 0); // the bar of three, from the left end
+    touch(eng::TouchPhase::Ended, finger);
+    EXPECT_EQ(asked, 2);
+    advance(1.0 / 60);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {
