@@ -156,22 +156,28 @@ void TerisChoice::showUpChoice(int mode, int score) {
         removeChoiceAt(2, score);
     }
 
-    auto refresh = [self](bool first) {
-        return eng::CallFunc::create([self, first]() {
-            TerisChoice* t = self.get();
-            if (!t) return;
-            if (first) {
-                AudioCtrl::playEffect(kSlideSound);
-                t->upateSpColor();
-            }
-            t->refreshUsable();
-        });
-    };
-    parent->runAction(eng::Sequence::create({
-        eng::DelayTime::create(0.3f), refresh(true),
-        eng::DelayTime::create(0.5f), refresh(false),
-        eng::DelayTime::create(0.5f), refresh(false),
-    }));
+    // Scheduled callbacks, not actions on the parent: a board shake stops
+    // every action on the scene, and would take the slide sound and the
+    // goal items of a tray drawn in the same step with it. Each fill has
+    // keys of its own, so a fill that follows within 1.3 s does not cancel
+    // this one's.
+    const int serial = ++fillSerial_;
+    const float at[3] = {0.3f, 0.8f, 1.3f};
+    for (int k = 0; k < 3; ++k) {
+        char key[40];
+        std::snprintf(key, sizeof key, "trayFill%d_%d", serial, k);
+        parent->scheduleOnce(
+            [self, first = k == 0](float) {
+                TerisChoice* t = self.get();
+                if (!t) return;
+                if (first) {
+                    AudioCtrl::playEffect(kSlideSound);
+                    t->upateSpColor();
+                }
+                t->refreshUsable();
+            },
+            at[k], key);
+    }
 }
 
 void TerisChoice::refreshUsable() {

@@ -105,4 +105,5 @@ private:
     eng::Rect tray_;
     std::vector<eng::RefPtr<TerisShape>> pieces_;
     int current_ = -1;
+    int fillSerial_ = 0; // keys of each fill's delayed refreshes
 };

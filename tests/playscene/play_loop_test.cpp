@@ -186,6 +186,26 @@ TEST_F(PlayLoopTest, LayingTheThirdPieceRefillsTheTray) {
     EXPECT_EQ(GameState::instance()->moveCount, 3);
 }
 
+TEST_F(PlayLoopTest, AComboOnTheThirdPieceKeepsTheNewTraysSlideIn) {
+    // The square laid last completes rows 0 and 1: the tray is drawn at the
+    // drop and the shake starts one frame later, inside the tray's 0.3 s.
+    for (int c = 2; c < 8; ++c) {
+        occupy(0, c);
+        occupy(1, c);
+    }
+    advance(1.0 / 60);
+    dropAt(0, 5, 5);
+    settle();
+    dropAt(2, 6, 0);
+    settle();
+    clearSounds();
+    dropAt(1, 0, 0);
+    advance(0.03);
+    ASSERT_NE(scene->getPosition(), eng::Vec2(0, 0)) << "the scene is shaking";
+    advance(0.3);
+    EXPECT_EQ(count(sounds(), TerisChoice::kSlideSound), 1);
+}
+
 TEST_F(PlayLoopTest, FailureScreenOpensOnceWhenNothingFits) {
     int opened = 0;
     levelPlayScene::hooks().gameOverUI = [&](levelPlayScene& s) {
