@@ -124,7 +124,8 @@ public:
     static levelPlayScene* create();
     bool init() override;
     ~levelPlayScene() override;
-    // Per frame: hands over a gift won on the lucky wheel.
+    // Per frame: hands over a gift won on the lucky wheel (into the tray's
+    // middle slot).
     void update(float dt) override;
 
     // --- the play loop ----------------------------------------------------------
@@ -193,6 +194,7 @@ public:
     static constexpr float kOverLimDelay = 0.5f;    // seconds
     static constexpr float kDropLift = 150;         // design units added to the drop point's y
     static constexpr int kPreviewKind = 45;
+    static constexpr int kComboZ = 8; // over the guidance overlay, under the pause layer
 
 private:
     void buildLayout(eng::Node* layout);

@@ -247,7 +247,7 @@ void levelPlayScene::showCombo(int lines) {
     sign->setScale(0.6f);
     sign->setPosition(convertLablePos());
     sign->setOpacity(0);
-    addChild(sign, 10);
+    addChild(sign, kComboZ);
     sign->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0, 255),
                                            eng::FadeOut::create(1.2f), eng::RemoveSelf::create()}));
 }

@@ -322,19 +322,26 @@ TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {
     EXPECT_EQ(advanced, 1);
 }
 
-TEST_F(PlayLoopTest, WheelGiftReplacesTheTrayByTheGiftPiece) {
+TEST_F(PlayLoopTest, WheelGiftTakesTheMiddleSlotAndTheSidePiecesStay) {
     GameState* gs = GameState::instance();
+    TerisShape* left = tray().choiceAt(0);
+    TerisShape* right = tray().choiceAt(2);
     gs->wheelGiftKind = 2;
     advance(1.0 / 60);
     EXPECT_EQ(gs->wheelGiftKind, 0);
-    EXPECT_TRUE(gs->giftPending);
-    EXPECT_EQ(gs->giftKind, 2);
     EXPECT_TRUE(gs->easyShapeMode);
     advance(1);
-    EXPECT_EQ(tray().choiceAt(0), nullptr);
+    EXPECT_EQ(tray().choiceAt(0), left);
+    EXPECT_EQ(tray().choiceAt(2), right);
     ASSERT_TRUE(tray().choiceAt(1));
     EXPECT_EQ(tray().choiceAt(1)->tileDef().color, kTileGiftBlock);
-    EXPECT_EQ(tray().choiceAt(2), nullptr);
+    EXPECT_EQ(tray().choiceAt(1)->specialKind(), kTileMissile) << "the gift piece carries the missile";
+    EXPECT_NE(left->specialKind(), kTileMissile);
+    EXPECT_NE(right->specialKind(), kTileMissile);
+    EXPECT_FALSE(gs->giftPending) << "cleared once the gift piece shows";
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, kDot);
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(1)->tileDef.color, kTileGiftBlock);
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(2)->cells, kBar3);
 }
 
 TEST_F(PlaySceneTest, OneScoreListenerPerProcessAcrossRetries) {
