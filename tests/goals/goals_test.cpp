@@ -191,13 +191,6 @@ TEST_F(GoalsTest, ScoreFirstOnKindThreeMarksTheScoreOnly) {
     EXPECT_TRUE(scene->levelWon);
 }
 
-eng::Rect worldBox(eng::Node* n) {
-    const eng::Rect b = n->getBoundingBox();
-    const eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
-    const eng::Vec2 hi = n->getParent()->convertToWorldSpace(eng::Vec2(b.maxX(), b.maxY()));
-    return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-}
-
 TEST_F(GoalsTest, AReachedScoreStaysReadableBesideItsTick) {
     struct Case { int type; const char* label; const char* mark; } cases[] = {
         {1, "x0ScoreTex", goals::kLeftMark}, {3, "x2ScoreTex", goals::kRightMark}};

@@ -39,12 +39,6 @@ protected:
         settle();
         return stepNow() == 4;
     }
-    static eng::Rect worldBox(eng::Node* n) {
-        const eng::Rect b = n->getBoundingBox();
-        const eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
-        const eng::Vec2 hi = n->getParent()->convertToWorldSpace(eng::Vec2(b.maxX(), b.maxY()));
-        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-    }
     eng::Vec2 wheelButtonCentre() const {
         const eng::Rect b = worldBox(scene->slyButton);
         return eng::Vec2(b.midX(), b.midY());

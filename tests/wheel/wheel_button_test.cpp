@@ -88,11 +88,8 @@ TEST_F(WheelButtonTest, ButtonAndChargeBarLieInsideTheScreen) {
     const eng::Rect visible(eng::Director::instance()->getVisibleOrigin(), eng::Director::instance()->getVisibleSize());
     ASSERT_EQ(visible.size.width, 720) << "a 9:16 screen";
     for (eng::Node* n : std::vector<eng::Node*>{scene->slyButton, scene->slyBar}) {
-        const eng::Rect b = n->getBoundingBox();
-        const eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
-        const eng::Vec2 hi = n->getParent()->convertToWorldSpace(eng::Vec2(b.maxX(), b.maxY()));
-        EXPECT_GE(lo.x, visible.minX()) << n->getName();
-        EXPECT_LE(hi.x, visible.maxX()) << n->getName();
+        EXPECT_GE(worldBox(n).minX(), visible.minX()) << n->getName();
+        EXPECT_LE(worldBox(n).maxX(), visible.maxX()) << n->getName();
     }
 }
 
