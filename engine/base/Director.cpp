@@ -119,9 +119,11 @@ void Director::mainLoopStep(float dt) {
         scheduler_->tick(dt);
         // The actions are the last part of the scheduler's tick.
         actions_->update(dt * scheduler_->timeScale());
+        // In the background nothing is drawn or presented: the surface may be
+        // gone, and a hidden picture is power spent for nothing.
+        if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+        if (afterFrame_) afterFrame_();
     }
-    if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
-    if (afterFrame_) afterFrame_();
     AutoreleasePool::instance().drain();
 }
 

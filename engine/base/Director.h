@@ -8,8 +8,11 @@
 //   3. the scheduler ticks: per-frame updates, named callbacks, then actions;
 //   4. a scene handed over with replaceScene during the frame is already
 //      running (replacement happens at once, see below);
-//   5. the running scene is drawn when a renderer is attached;
+//   5. the running scene is drawn when a renderer is attached, and the
+//      after-frame hook presents it;
 //   6. the autorelease pool is drained.
+// While paused (the application is in the background) only 1 and 6 run:
+// time stands still and nothing is drawn or presented.
 //
 // Scene hand-over is immediate: replaceScene makes the new scene the running
 // one in that call (old scene onExit + cleanup, new scene onEnter). The old
@@ -99,13 +102,14 @@ public:
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* getRenderer() const { return renderer_; }
 
-    // Called when the app goes to the background / comes back.
+    // Called when the app goes to the background / comes back. Paused, a
+    // frame only drains the queue and the pool (see above).
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
 
-    // Hooks run at the end of every frame, before the pool drains (window
-    // backends present the frame here).
+    // Hook run at the end of every frame that draws, before the pool drains
+    // (window backends present the frame here); not run while paused.
     void setAfterFrameHook(std::function<void()> fn) { afterFrame_ = std::move(fn); }
 
 private:

@@ -70,6 +70,10 @@ bool Window::open(const Options& opt) {
     window_ = w;
     context_ = ctx;
     quit_ = false;
+    minimised_ = false;
+    backgroundWaitMs_ = opt.backgroundWaitMs;
+    lastCounter_ = 0;
+    pacer_.restart();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
     handleResize(dw, dh);
@@ -147,9 +151,11 @@ bool Window::pollEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
                 if (onBackground) onBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
                 if (onForeground) onForeground();
                 break;
             default: break;
@@ -162,22 +168,49 @@ bool Window::pollEvents() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+    if (!window_) return;
+    SDL_GL_SwapWindow(sdlWindow(window_));
+    ++presented_;
+}
+
+bool Window::inBackground() const {
+    const Director* d = Director::instanceIfExists();
+    return minimised_ || (d && d->isPaused());
+}
+
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    if (!window_ || !pollEvents()) return false;
+    if (inBackground()) {
+        // Nothing to show: wait for the event that brings the window back
+        // (or asks to quit) instead of spinning, and draw in this same turn
+        // when it did.
+        SDL_WaitEventTimeout(nullptr, backgroundWaitMs_);
+        lastCounter_ = 0;
+        pacer_.restart();
+        if (!pollEvents()) return false;
+        if (inBackground()) return true;
+    }
+    Director* d = Director::instance();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = lastCounter_ ? double(now - lastCounter_) / double(SDL_GetPerformanceFrequency())
+                             : d->getAnimationInterval();
+    lastCounter_ = now;
+    dt = std::min(dt, 0.1);
+    pacer_.setInterval(d->getAnimationInterval());
+    pacer_.frameStarted();
+    renderer_->beginFrame();
+    d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
+    pacer_.framePresented();
+    if (drew) *drew = true;
+    return true;
 }
 
 void Window::runLoop(unsigned maxFrames) {
-    Director* d = Director::instance();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
     unsigned frames = 0;
-    while (window_ && pollEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / freq;
-        last = now;
-        dt = std::min(dt, 0.1);
-        renderer_->beginFrame();
-        d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
-        if (maxFrames && ++frames >= maxFrames) break;
+    bool drew = false;
+    while (runOnce(&drew)) {
+        if (drew && maxFrames && ++frames >= maxFrames) break;
     }
 }
 
@@ -205,6 +238,11 @@ void Window::close() {}
 Window::~Window() {}
 bool Window::pollEvents() { return false; }
 void Window::swap() {}
+bool Window::inBackground() const { return false; }
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    return false;
+}
 void Window::runLoop(unsigned) {}
 void Window::handleResize(int, int) {}
 

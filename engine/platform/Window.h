@@ -12,7 +12,10 @@
 // after-frame hook to end the frame and swap; a host that needs the hook
 // must chain: end the renderer's frame, then swap().
 
+#include "engine/base/FramePacer.h"
 #include "engine/math/Geometry.h"
+
+#include <cstdint>
 
 #include <functional>
 #include <string>
@@ -30,6 +33,10 @@ public:
         bool resizable = true;
         bool hidden = false;   // tests: render without showing
         bool vsync = true;
+        // Longest sleep of one background turn of the loop, milliseconds:
+        // an event wakes the loop at once; the time-out only bounds how
+        // stale the quit check gets.
+        int backgroundWaitMs = 250;
     };
 
     // False (one log line) when there is no display or no GL ES 2 context.
@@ -43,9 +50,20 @@ public:
     bool pollEvents();
     // Presents the frame drawn by the director.
     void swap();
-    // Polls, steps the director by the real elapsed time (capped at 0.1 s),
-    // presents, until quit or until `maxFrames` frames have run (0 = no cap).
+    // runOnce() until quit or until `maxFrames` frames have been drawn
+    // (0 = no cap).
     void runLoop(unsigned maxFrames = 0);
+    // One turn of the loop: polls, then either steps the director by the
+    // real elapsed time (capped at 0.1 s), draws and presents, paced to the
+    // director's frame rate when the display gives no vsync (FramePacer);
+    // or, in the background (minimised, or the director paused), draws
+    // nothing and sleeps until an event or a short time-out. False once the
+    // user asked to quit. `drew` tells which of the two happened.
+    bool runOnce(bool* drew = nullptr);
+    // Frames presented since the window opened.
+    uint64_t presentedFrames() const { return presented_; }
+    // Minimised, or the director paused: the loop draws nothing.
+    bool inBackground() const;
 
     GLRenderer* renderer() const { return renderer_; }
     // Called when the window is minimised / restored (the application's
@@ -59,6 +77,11 @@ public:
 
 private:
     void handleResize(int w, int h);
+    FramePacer pacer_;
+    uint64_t lastCounter_ = 0; // performance counter at the last frame; 0: none yet
+    uint64_t presented_ = 0;
+    bool minimised_ = false;
+    int backgroundWaitMs_ = 250;
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
     GLRenderer* renderer_ = nullptr;

@@ -50,6 +50,7 @@ bool parseOptions(int argc, char** argv, Options& a, std::string& error) {
         if (k == "--frames") ok = number(a.frames, 1, 100000000);
         else if (k == "--screenshot") ok = value(a.screenshot);
         else if (k == "--headless") a.headless = true;
+        else if (k == "--stats") a.stats = true;
         else if (k == "--data") ok = value(a.dataDir);
         else if (k == "--resources") ok = value(a.resources);
         else if (k == "--width") ok = number(a.width, 64, 8192);

@@ -20,13 +20,14 @@ struct Options {
     int frames = 0;         // run this many frames and quit (0 = until closed)
     std::string screenshot; // PNG of the last frame (window only)
     bool headless = false;
+    bool stats = false;     // print frames presented and CPU time each second
     int width = 540, height = 960; // window or simulated screen, pixels
     uint32_t adSeed = 1;    // simulated ad networks
     bool echoAnalytics = true;
 };
 
 // "--frames N --screenshot FILE --headless --data DIR --resources DIR
-//  --width W --height H"; false (with a message in `error`) on a bad one.
+//  --width W --height H --stats"; false (with a message in `error`) on a bad one.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 // $XDG_DATA_HOME/blockpuzzle, else ~/.local/share/blockpuzzle.
 std::string defaultDataDir();

@@ -4,14 +4,16 @@
 // game to the background and restoring it brings it back.
 //
 //   blockpuzzle [--frames N] [--screenshot FILE] [--headless] [--data DIR]
-//               [--resources DIR] [--width W] [--height H]
+//               [--resources DIR] [--width W] [--height H] [--stats]
 //
 // --frames N runs N frames and quits. With --screenshot the frames are fixed
 // steps of 1/60 s (paced to the wall clock) and the last one is saved as a
 // PNG. --headless runs the frames without a window (and without sound), in
-// real time.
+// real time. --stats prints the frames presented and the CPU time of every
+// second (what a still screen, play or the background costs).
 
 #include "DesktopHost.h"
+#include "FrameStats.h"
 
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/base/Director.h"
@@ -28,7 +30,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: blockpuzzle [--frames N] [--screenshot FILE] [--headless] [--data DIR]\n"
-    "                   [--resources DIR] [--width W] [--height H]\n";
+    "                   [--resources DIR] [--width W] [--height H] [--stats]\n";
 
 int runHeadless(const desktop::Options& o) {
     desktop::DesktopHost host;
@@ -80,7 +82,15 @@ int main(int argc, char** argv) {
         window.onBackground = [&host] { host.background(); };
         window.onForeground = [&host] { host.foreground(); };
 
-        if (o.screenshot.empty()) {
+        if (o.screenshot.empty() && o.stats) {
+            desktop::FrameStats stats;
+            unsigned frames = 0;
+            bool drew = false;
+            while (window.runOnce(&drew)) {
+                stats.sample(window.presentedFrames());
+                if (drew && o.frames && ++frames >= unsigned(o.frames)) break;
+            }
+        } else if (o.screenshot.empty()) {
             window.runLoop(unsigned(o.frames));
         } else {
             // Fixed steps, paced to the wall clock so that background loads

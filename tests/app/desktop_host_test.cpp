@@ -65,13 +65,14 @@ TEST_F(DesktopHostTest, OptionsAreCheckedAndDataGoesToTheUsersFolder) {
     desktop::Options o;
     std::string error;
     const char* good[] = {"blockpuzzle", "--frames", "60", "--screenshot", "/tmp/x.png", "--headless",
-                          "--data", "/tmp/d", "--resources", "/r/"};
-    ASSERT_TRUE(desktop::parseOptions(10, const_cast<char**>(good), o, error)) << error;
+                          "--data", "/tmp/d", "--resources", "/r/", "--stats"};
+    ASSERT_TRUE(desktop::parseOptions(11, const_cast<char**>(good), o, error)) << error;
     EXPECT_EQ(o.frames, 60);
     EXPECT_EQ(o.screenshot, "/tmp/x.png");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.resources, "/r/");
+    EXPECT_TRUE(o.stats);
     for (std::vector<const char*> bad : {std::vector<const char*>{"b", "--frames", "0"},
                                          {"b", "--frames", "12x"},
                                          {"b", "--frames"},

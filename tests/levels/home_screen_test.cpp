@@ -78,6 +78,20 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
     }
 }
 
+// A settings store that cannot be opened must not leave the play button dead.
+TEST_F(HomeScreen, PlayWorksOverADamagedSettingsStore) {
+    writePackaged(levelFile(1, 31));
+    const std::string store = eng::Settings::instance().path();
+    eng::Settings::release();
+    ASSERT_TRUE(eng::Files::writeFile(store, std::string(4096, '\x5a')));
+    chooseScene* home = chooseScene::create();
+    show(home);
+    tap(home->playButton());
+    director->advance(0.3);
+    EXPECT_EQ(started, std::vector<int>{1});
+    EXPECT_EQ(settings().getInt("levelBest"), 1);
+}
+
 TEST_F(HomeScreen, TheSoundSwitchFollowsTheSettingWhenItOpens) {
     writePackaged(levelFile(1, 31));
     for (bool muted : {true, false}) {

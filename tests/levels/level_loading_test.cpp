@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 
+#include "engine/base/Log.h"
 #include "levels/chooseScene.h"
 #include "levels/levelLayer.h"
 
@@ -211,6 +212,51 @@ TEST_F(LevelLoading, DamagedDownloadFallsBackToThePackagedCopy) {
     gs().nowLevel = 0;
     start(4);
     EXPECT_EQ(gs().nowLevel, 4);
+}
+
+// A copy stored before downloads were checked, and trusted by its version,
+// must not keep every level from starting after a restart: it is set aside
+// with one log line, the packaged copy serves, and "jsonVersion" goes back to
+// 0 so the next update check asks from the packaged version.
+TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
+    writePackaged(levelFile(3, 31));
+    settings().setInt("levelBest", 12);
+    struct Case { const char* what; std::string stored; bool serves; } cases[] = {
+        {"no levels", "{\"Version\":999,\"levelData\":[]}", false},
+        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false},
+        {"fewer levels than reached", levelFile(999, 12), false},
+        {"as many as reached", levelFile(999, 13), true},
+    };
+    for (const auto& c : cases) {
+        writeDownloaded(c.stored);
+        settings().setInt("jsonVersion", 999);
+        eng::Settings::release(); // a restart
+        LevelData::clearCache();
+        std::vector<std::string> lines;
+        // (The map's pictures are missing in the sandbox; those lines are not counted.)
+        eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) {
+            if (l.rfind("level data:", 0) == 0) lines.push_back(l);
+        });
+        gs().nowLevel = 0;
+        start(12);
+        start(12);
+        eng::setLogSink(old);
+        EXPECT_EQ(gs().nowLevel, 12) << c.what;
+        EXPECT_EQ(gs().levelCount, c.serves ? 13 : 31) << c.what;
+        EXPECT_EQ(settings().getInt("jsonVersion"), c.serves ? 999 : 0) << c.what;
+        EXPECT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+    }
+}
+
+// Having won the last level of the copy in use, the player has reached one
+// beyond it; a copy as long as that one still serves.
+TEST_F(LevelLoading, PlayerBeyondTheLastLevelKeepsACopyAsLong) {
+    writePackaged(levelFile(3, 11));
+    writeDownloaded(levelFile(9, 11));
+    settings().setInt("levelBest", 11);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9) << "the downloaded copy was set aside";
 }
 
 TEST_F(LevelLoading, ResetBeforeEveryAttemptClampsTheStoredLevel) {

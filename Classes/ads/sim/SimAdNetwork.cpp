@@ -205,6 +205,11 @@ void SimAdNetwork::onShow(const std::string& key, bool) {
     ++stats_.shows;
     ++u.shows;
     u.loaded = false;
+    if (chance(p.silentShowRate)) {
+        // The host took the ad and never reports anything about it.
+        ++stats_.silentShows;
+        return;
+    }
     u.showing = true;
     const bool video = isVideoType(u.type);
     const bool inter = isInterstitialType(u.type);
