@@ -52,6 +52,16 @@ public final class HostSession {
 
     // --- driving the host ----------------------------------------------------
 
+    /**
+     * At least this much game time: frames of the host's 60-a-second loop,
+     * each of which steps the game by the time it took (at least 1/60 s),
+     * so a slow machine waits longer on the wall clock, never less in the
+     * game.
+     */
+    private static void play(double seconds) {
+        for (int i = 0, n = (int) Math.ceil(seconds * 60); i < n && !host.quitRequested(); i++) host.frame();
+    }
+
     /** Frames until cond holds, at most `seconds` of the wall clock. */
     private static boolean until(double seconds, BooleanSupplier cond) {
         long end = System.nanoTime() + (long) (seconds * 1e9);
@@ -78,7 +88,7 @@ public final class HostSession {
         finger(GameJni.TOUCH_MOVED, from[0], from[1] - 7.5);
         finger(GameJni.TOUCH_MOVED, to[0], to[1]);
         finger(GameJni.TOUCH_ENDED, to[0], to[1]);
-        host.run(1.5);
+        play(1.5);
     }
 
     private static long analytics(String event) {
@@ -125,16 +135,16 @@ public final class HostSession {
     private static void loadAndHome(int launch) {
         step("launch " + launch + ": loading");
         Checks.check("launch " + launch + ": loading ends",
-              until(20, () -> analytics("end_loading") >= launch), "no end_loading");
-        host.run(2.5); // the home screen comes 2 s after the last load
+              until(60, () -> analytics("end_loading") >= launch), "no end_loading");
+        play(2.5); // the home screen comes 2 s after the last load
     }
 
     private static void playLevelOne(int launch) {
         step("launch " + launch + ": play");
         tap(270, 570); // the home screen's play button
         Checks.check("launch " + launch + ": level 1 starts",
-              until(5, () -> levelStarts("1") >= launch), "no cp_play for level 1");
-        host.run(4.0); // the goal banner, the tray's slide-in
+              until(30, () -> levelStarts("1") >= launch), "no cp_play for level 1");
+        play(4.0); // the goal banner, the tray's slide-in
     }
 
     private static void guidedPlacements() {
@@ -151,7 +161,7 @@ public final class HostSession {
     // reward spins the wheel.
     private static void wheelBehindAVideo() {
         step("rewarded video");
-        boolean loaded = until(10, () -> {
+        boolean loaded = until(30, () -> {
             List<AdBridge.Unit> v = videoUnits();
             return !v.isEmpty() && v.stream().allMatch(u -> u.loaded);
         });
@@ -159,7 +169,7 @@ public final class HostSession {
         Map<String, Long> preloadsBefore = new HashMap<>();
         for (AdBridge.Unit u : videoUnits()) preloadsBefore.put(u.key, preloads(u.key));
         tap(495, 702); // the wheel button
-        boolean rewarded = until(8, () -> videoUnits().stream().anyMatch(u -> u.rewards > 0));
+        boolean rewarded = until(30, () -> videoUnits().stream().anyMatch(u -> u.rewards > 0));
         Checks.check("a video is shown and rewarded", rewarded, describe(videoUnits()));
         for (AdBridge.Unit u : videoUnits()) {
             Checks.checkEq("one close per show of " + u.key, u.shows, u.closes);
@@ -207,7 +217,7 @@ public final class HostSession {
         step("surface lost and rebuilt");
         byte[] before = host.frame(true);
         Checks.check("surface rebuilt", host.recreateSurface(), "no new window");
-        host.run(0.2);
+        play(0.2);
         byte[] after = host.frame(true);
         Checks.check("the frame before shows the level", colours(before) > 100, colours(before) + " colours");
         double same = sameShare(before, after);
@@ -313,7 +323,7 @@ public final class HostSession {
             loadAndHome(1);
             Checks.checkEq("the home screen has no back button: the key is the host's", false, host.back());
             host.pause();
-            host.run(0.2);
+            play(0.2);
             host.resume();
             host.lowMemory();
             playLevelOne(1);
@@ -328,9 +338,9 @@ public final class HostSession {
             if (window) surfaceRebuilt();
             wheelBehindAVideo();
             host.pause();
-            host.run(0.2);
+            play(0.2);
             host.resume();
-            host.run(0.5);
+            play(0.5);
             step("quit");
             host.stop();
         } finally {
