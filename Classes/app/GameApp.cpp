@@ -100,6 +100,11 @@ void GameApp::applicationDidFinishLaunching() {
     // headless) and set the director's frame size before calling us.
     eng::Director* director = eng::Director::instance();
 
+    // What an earlier process killed mid-write left behind: temporaries of
+    // atomic writes, half-downloaded or half-installed creatives.
+    eng::Files::sweepStaleTemporaries(eng::Files::instance().writablePath());
+    promo::sweepCreatives(promo::creativesRoot());
+
     updateInterNum();
     eng::CrashReporter::start(eng::buildSetting("GAME_CRASH_APP_ID"), false);
     appendSearchPaths();

@@ -4,6 +4,8 @@
 #include "levels/chooseScene.h"
 #include "levels/levelLayer.h"
 
+#include <unistd.h>
+
 namespace {
 
 using test::levelFile;
@@ -257,6 +259,24 @@ TEST_F(LevelLoading, PlayerBeyondTheLastLevelKeepsACopyAsLong) {
     settings().setInt("jsonVersion", 9);
     levelLayer::resetAttempt();
     EXPECT_EQ(settings().getInt("jsonVersion"), 9) << "the downloaded copy was set aside";
+}
+
+// A writable directory given relative to the working directory (the desktop
+// host's --data): the downloaded copy written there is the copy read back.
+TEST_F(LevelLoading, ADownloadInARelativeWritableDirectoryIsReadBack) {
+    writePackaged(levelFile(3, 5));
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    eng::Files::instance().setWritablePath("data");
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+    eng::Files::instance().setSearchPaths({res_, eng::Files::instance().writablePath()});
+    writeDownloaded(levelFile(9, 41));
+    settings().setInt("levelBest", 3);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 41);
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9);
 }
 
 TEST_F(LevelLoading, ResetBeforeEveryAttemptClampsTheStoredLevel) {

@@ -659,7 +659,8 @@ public final class HostSelfTest {
             }
             for (int i : new int[] {0, 1, 2, 4})
                 Checks.check("creative " + i + " unpacked",
-                      Files.isRegularFile(work.resolve("VuInter_game" + i + ".ccbi")), i);
+                      Files.isRegularFile(work.resolve("creatives").resolve(String.valueOf(i))
+                                              .resolve("VuInter_game" + i + ".ccbi")), i);
         } finally {
             server.stop(0);
         }
