@@ -82,6 +82,17 @@ void GameApp::applyDesignResolution() {
     }
 }
 
+void GameApp::surfaceChanged(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) return;
+    eng::Director::instance()->setFrameSize(float(widthPx), float(heightPx));
+    if (launched_) applyDesignResolution();
+}
+
+void GameApp::setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v; };
+    insets_ = Insets{clamp(leftPx), clamp(topPx), clamp(rightPx), clamp(bottomPx)};
+}
+
 void GameApp::applicationDidFinishLaunching() {
     if (!ENG_CHECK(!launched_, "Classes/GameApp", "applicationDidFinishLaunching")) return;
     launched_ = true;

@@ -99,6 +99,14 @@ bool fromFile(const std::string& name, std::string& out) {
 
 } // namespace
 
+bool buildSettingOverridesEnabled() {
+#if defined(GAME_SETTING_OVERRIDES) && GAME_SETTING_OVERRIDES
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::string buildSetting(const std::string& name) {
     const Known* known = nullptr;
     for (const Known& k : kSettings)
@@ -107,9 +115,12 @@ std::string buildSetting(const std::string& name) {
     if (!known) return {};
 
     std::string value;
-    const char* env = std::getenv(known->name);
-    if (env && *env) value = trim(env);
-    if (value.empty() && !fromFile(name, value)) value = known->fallback;
+    if (buildSettingOverridesEnabled()) {
+        const char* env = std::getenv(known->name);
+        if (env && *env) value = trim(env);
+        if (value.empty()) fromFile(name, value);
+    }
+    if (value.empty()) value = known->fallback;
     if (known->isBaseUrl && !value.empty() && value.back() != '/') value += '/';
     return value;
 }
