@@ -1,5 +1,6 @@
 #include "engine/platform/JavaBridge.h"
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -103,9 +104,7 @@ JavaBridgeRegistry::Handler JavaBridgeRegistry::lookup(const std::string& cls, c
                                                        const std::string& signature, const JavaArgs& args) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = handlers_.find({normalize(cls), method, signature});
-    // Dropped in halves, so recording stays cheap.
-    if (calls.size() >= 2 * kMaxRecordedCalls) calls.erase(calls.begin(), calls.begin() + kMaxRecordedCalls);
-    calls.push_back({cls, method, signature, args, it != handlers_.end()});
+    recordBounded(calls, JavaCall{cls, method, signature, args, it != handlers_.end()}, kMaxRecordedCalls);
     // A copy: the handler may unregister itself, and runs outside the lock.
     return it == handlers_.end() ? Handler() : it->second;
 }

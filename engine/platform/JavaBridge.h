@@ -75,8 +75,8 @@ public:
                         const std::string& signature, const JavaArgs& args) override;
 
     // The calls made, found or not, oldest first: the last kMaxRecordedCalls
-    // at least (older ones are dropped, so a long run does not grow without
-    // bound). Tests read and clear it when no call is being made.
+    // at least (eng::recordBounded). Tests read and clear it when no call is
+    // being made.
     std::vector<JavaCall> calls;
     static constexpr size_t kMaxRecordedCalls = 4096;
     // Calls of one method, in order.

@@ -223,14 +223,20 @@ TEST_F(LevelLoading, DamagedDownloadFallsBackToThePackagedCopy) {
 TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
     writePackaged(levelFile(3, 31));
     settings().setInt("levelBest", 12);
-    struct Case { const char* what; std::string stored; bool serves; } cases[] = {
-        {"no levels", "{\"Version\":999,\"levelData\":[]}", false},
-        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false},
-        {"fewer levels than reached", levelFile(999, 12), false},
-        {"as many as reached", levelFile(999, 13), true},
+    const std::string good = levelFile(999, 13);
+    struct Case { const char* what; std::string stored; bool serves; const char* reason; } cases[] = {
+        {"no levels", "{\"Version\":999,\"levelData\":[]}", false, "only 0 of the 12 levels"},
+        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false, "not a level file"},
+        {"fewer levels than reached", levelFile(999, 12), false, "only 11 of the 12 levels"},
+        {"truncated", good.substr(0, good.size() / 2), false, "not JSON"},
+        {"too large", "", false, "larger than 64 MB"},
+        {"as many as reached", good, true, ""},
     };
     for (const auto& c : cases) {
         writeDownloaded(c.stored);
+        if (std::string(c.what) == "too large") {
+            ASSERT_EQ(::truncate(LevelData::downloadedPath().c_str(), off_t(65) << 20), 0);
+        }
         settings().setInt("jsonVersion", 999);
         eng::Settings::release(); // a restart
         LevelData::clearCache();
@@ -246,7 +252,10 @@ TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
         EXPECT_EQ(gs().nowLevel, 12) << c.what;
         EXPECT_EQ(gs().levelCount, c.serves ? 13 : 31) << c.what;
         EXPECT_EQ(settings().getInt("jsonVersion"), c.serves ? 999 : 0) << c.what;
-        EXPECT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+        ASSERT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+        if (!c.serves) {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
     }
 }
 
