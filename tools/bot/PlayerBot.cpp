@@ -5,7 +5,10 @@
 #include "engine/base/Settings.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PageView.h"
 #include "levels/GameState.h"
+#include "levels/chooseScene.h"
+#include "levels/levelLayer.h"
 #include "play/LevelGoals.h"
 #include "play/LevelResult.h"
 #include "play/Slyder.h"
@@ -32,6 +35,8 @@ constexpr int kGiftSettleFrames = 170;
 // On a result screen: let the panel and its buttons arrive.
 constexpr int kFailPanelFrames = 75;
 constexpr int kSuccessPanelFrames = 300;
+// With retryAfterFailure: every this many failures, give up instead.
+constexpr int kGiveUpEvery = 4;
 
 // The guided first placements: the tray slot and the origin of each step
 // (the overlay's hole and the hand show them).
@@ -142,12 +147,18 @@ void PlayerBot::onResult(levelPlayScene& scene) {
         if (resultFrames_ < kFailPanelFrames) return;
         eng::Node* panel = scene.getChildByName(result::kFailName);
         if (!panel) return;
-        // The continue button ("btnNext_0") wants a video: refused.
-        const char* button = options_.retryAfterFailure ? "btnNext" : "Button_5";
-        resultTapped_ = tapNode(panel->getChildByName(button));
+        // The continue button ("btnNext_0") wants a video: refused. Every
+        // few failures the player gives up and comes back through the map.
+        ++failures_;
+        const bool retry = options_.retryAfterFailure && failures_ % kGiveUpEvery != 0;
+        resultTapped_ = tapNode(panel->getChildByName(retry ? "btnNext" : "Button_5"));
         return;
     }
     if (!options_.nextAfterSuccess || resultFrames_ < kSuccessPanelFrames) return;
+    // After the last level the next button leaves for the map: from there
+    // the campaign starts again at level 1.
+    const GameState& gs = *GameState::instance();
+    if (options_.playFromMenus && !levelLayer::canStartLevel(gs.nowLevel + 1)) mapTarget_ = 1;
     if (eng::Node* panel = scene.getChildByName(result::kSuccessName))
         resultTapped_ = tapNode(panel->getChildByName("btnNext"));
 }
@@ -296,6 +307,34 @@ void PlayerBot::drag(levelPlayScene& scene, int slot, int row, int col) {
     quietFrames_ = 0;
 }
 
-void PlayerBot::onMenus(eng::Node*) {}
+void PlayerBot::onMenus(eng::Node* running) {
+    if (auto* home = dynamic_cast<chooseScene*>(running)) {
+        // The play button starts the level most recently started.
+        if (tapNode(home->playButton())) wait_ = 30;
+        return;
+    }
+    auto* map = dynamic_cast<levelLayer*>(running);
+    if (!map || !map->inputEnabled()) return;
+    eng::PageView* pages = map->pageView();
+    if (mapTarget_ > 0 && pages) {
+        // The page of the level, then its button.
+        const int page = (mapTarget_ - 1) / levelLayer::kLevelsPerPage;
+        const int shown = pages->getCurrentPageIndex();
+        if (shown != page) {
+            tapNode(shown > page ? map->leftArrow() : map->rightArrow());
+            wait_ = 40;
+            return;
+        }
+        if (eng::Node* p = pages->getPage(page)) {
+            if (tapNode(p->getChildByTag(mapTarget_))) {
+                mapTarget_ = 0;
+                wait_ = 30;
+                return;
+            }
+        }
+    }
+    // Back home, whose play button starts the level again.
+    if (tapNode(map->backButton())) wait_ = 30;
+}
 
 } // namespace bot

@@ -36,7 +36,7 @@ public:
     struct Options {
         bool useWheel = true;        // spin the wheel when it is charged
         bool nextAfterSuccess = false; // tap "next" on the success screen
-        bool retryAfterFailure = false; // tap "retry" instead of giving up
+        bool retryAfterFailure = false; // tap "retry" (mostly) instead of giving up
         bool playFromMenus = false;  // start levels from the home screen and the map
         Weights weights;
     };
@@ -84,6 +84,8 @@ private:
     bool resultTapped_ = false;
     bool bannerTapped_ = false;
     int drops_ = 0, refused_ = 0, spins_ = 0;
+    int failures_ = 0;   // failure screens seen, all levels
+    int mapTarget_ = 0;  // a level to start from the map, 0 = none
     PredictionCheck predictionCheck_;
     BotBoard predicted_;
     bool predicting_ = false;

@@ -3,6 +3,7 @@
 //   blockbot [--levels LIST] [--attempts K] [--seed S] [--out FILE]
 //            [--record DIR] [--resources DIR] [--data DIR] [--entry FILE]
 //            [--weights NAME=VALUE,...]
+//   blockbot --soak N [--report-every M] [--out FILE] [--data DIR]
 //
 // Plays K attempts (default 20) of every level of LIST ("1-200" by
 // default; "1-5,9,12-20" for a few), each from the
@@ -14,8 +15,12 @@
 // the level entry in FILE (JSON) is played at the levels of LIST instead of
 // the campaign's (a level of one's own, a long one to measure the bot).
 // --weights changes the planner's weights (tools/bot/BotPlanner.h).
+//
+// --soak plays N levels one after another on the whole desktop host (Soak.h)
+// and writes the process's figures every M levels (default 1000).
 
 #include "CampaignRunner.h"
+#include "Soak.h"
 
 #include "engine/base/Files.h"
 #include "levels/LevelData.h"
@@ -34,7 +39,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: blockbot [--levels LIST] [--attempts K] [--seed S] [--out FILE] [--record DIR]\n"
-    "                [--resources DIR] [--data DIR] [--entry FILE] [--weights NAME=VALUE,...]\n";
+    "                [--resources DIR] [--data DIR] [--entry FILE] [--weights NAME=VALUE,...]\n"
+    "       blockbot --soak N [--report-every M] [--out FILE] [--data DIR]\n";
 
 bool number(const char* s, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -89,7 +95,7 @@ bool parseWeights(const std::string& text, bot::Weights& w) {
 
 int main(int argc, char** argv) {
     std::vector<int> levels;
-    long attempts = 20, seed = 1;
+    long attempts = 20, seed = 1, soak = 0, every = 1000;
     bot::PlayerBot::Options options;
     std::string out, record, resources = GAME_RESOURCES_DIR, data, entryFile;
     for (int i = 1; i < argc; ++i) {
@@ -106,6 +112,8 @@ int main(int argc, char** argv) {
         else if (ok && k == "--data") data = v;
         else if (ok && k == "--entry") entryFile = v;
         else if (ok && k == "--weights") ok = parseWeights(v, options.weights);
+        else if (ok && k == "--soak") ok = number(v, 1, 100000000, soak);
+        else if (ok && k == "--report-every") ok = number(v, 1, 100000000, every);
         else ok = false;
         if (!ok) {
             std::fprintf(stderr, "blockbot: bad argument '%s'\n%s", k.c_str(), kUsage);
@@ -127,6 +135,22 @@ int main(int argc, char** argv) {
     if (!sink) {
         std::fprintf(stderr, "blockbot: cannot write %s\n", out.c_str());
         return 1;
+    }
+
+    if (soak > 0) {
+        // One line of figures every `every` levels; exit status 1 when the
+        // game stopped making progress.
+        bot::Soak s;
+        if (!s.start(resources, data)) return 1;
+        const bool ok = s.run(int(soak), int(every), [sink](const bot::SoakFigures& f) {
+            std::fprintf(sink, "%s\n", f.toJson().c_str());
+            std::fflush(sink);
+        });
+        s.stop();
+        if (sink != stdout) std::fclose(sink);
+        if (!scratch.empty()) eng::Files::removeDirectory(scratch);
+        if (!ok) std::fprintf(stderr, "blockbot: the soak made no progress\n");
+        return ok ? 0 : 1;
     }
 
     bot::CampaignRunner runner;
