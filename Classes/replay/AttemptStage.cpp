@@ -11,6 +11,10 @@
 #include <algorithm>
 
 namespace replay {
+namespace {
+// A stored best level beyond this is not padded for (outside data).
+constexpr int kMaxPaddedLevels = 100000;
+} // namespace
 
 std::string levelEntryText(int level) {
     const rapidjson::Value* levels = LevelData::levels(LevelData::choose());
@@ -40,8 +44,10 @@ bool placeLevelEntry(int level, const std::string& entry, std::string& error) {
     }
     eng::Settings& settings = eng::Settings::instance();
     const int version = std::max(LevelData::packagedVersion(), settings.getInt("jsonVersion", 0)) + 1;
+    // A copy must serve every level the player has reached to be read.
+    const int count = std::max(level, std::min(settings.getInt("levelBest", 0), kMaxPaddedLevels));
     std::string text = "{\"Version\":" + std::to_string(version) + ",\"levelData\":[";
-    for (int i = 0; i <= level; ++i) {
+    for (int i = 0; i <= count; ++i) {
         if (i) text += ',';
         text += entry;
     }

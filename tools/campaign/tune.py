@@ -28,8 +28,8 @@ sys.path.insert(0, HERE)
 import report  # noqa: E402
 
 TOLERANCE = 0.06
-GOAL_FLOOR, GOAL_CEIL = 0.25, 2.5
-ROOM_FLOOR = 0.35
+GOAL_FLOOR, GOAL_CEIL = 0.25, 4.0
+ROOM_FLOOR, ROOM_CEIL = 0.35, 1.5
 
 
 def target(level, boss, after_boss):
@@ -76,11 +76,13 @@ def adjust(tuning, levels):
                 v["goal"] = max(GOAL_FLOOR, v["goal"] * max(0.6, 1 + 1.2 * e))
             else:
                 v["room"] = max(ROOM_FLOOR, v["room"] * 0.85)
-        else:  # too easy: the start back to its fill first, then larger amounts
+        else:  # too easy: the start back to its fill first, then larger amounts, then a fuller start
             if v["room"] < 1.0:
                 v["room"] = min(1.0, v["room"] / 0.85)
-            else:
+            elif v["goal"] < GOAL_CEIL:
                 v["goal"] = min(GOAL_CEIL, v["goal"] * min(1.4, 1 + 0.8 * e))
+            else:
+                v["room"] = min(ROOM_CEIL, v["room"] * 1.1)
     return off
 
 
