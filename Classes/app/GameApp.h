@@ -9,6 +9,7 @@
 // app) before gameLaunch().
 
 #include "app/ContentScale.h"
+#include "engine/math/Geometry.h"
 
 #include <string>
 #include <vector>
@@ -28,10 +29,28 @@ public:
     static void updateInterNum();
     // The return-to-foreground house interstitial.
     static void showVuInter();
+    // The host's surface has a new size in pixels (rotation, split screen, a
+    // foldable, a desktop window resized). Before the launch it only sets the
+    // director's frame size; after it, the design resolution and the content
+    // scale are computed for the new size and the running screen is re-laid,
+    // or shown letterboxed when it cannot be (Director::relayoutRunningScene);
+    // screens built later are laid out for it. A size that is not positive
+    // is a data error: one log line, nothing changes.
+    void surfaceChanged(int widthPx, int heightPx);
+    // The safe-area insets of the surface in pixels (notch, rounded corners,
+    // gesture bar): buttons and bars are kept out of them; the running
+    // screen is re-laid. Negative values count as 0.
+    void setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx);
+
     // Design resolution 720 x 1280 for the director's current frame size:
     // fixed height, or fixed width on screens wider than 9:16; sets
     // g_scaleForContent.
     static void applyDesignResolution();
+    // The content scale of a screen laid out in `safe`, a part of the
+    // visible area: the 720 x 1280 design fits it whole. Without insets this
+    // is the visible width / 720 (fixed height) or the visible height / 1280
+    // (fixed width); insets that eat into the limiting side make it smaller.
+    static float contentScaleFor(const eng::Size& safe);
     // Appends the resource folders under the resource root, then the
     // writable directory.
     static void appendSearchPaths();
@@ -56,4 +75,8 @@ void gameEnterBackground(void);
 void gameEnterForeground(void);
 // One frame of dt seconds (the engine's frame loop step).
 void gameFrame(float dt);
+// The surface's size in pixels changed (GameApp::surfaceChanged).
+void gameSurfaceChanged(int widthPx, int heightPx);
+// The surface's safe-area insets in pixels (GameApp::setSafeAreaInsets).
+void gameSafeAreaChanged(int leftPx, int topPx, int rightPx, int bottomPx);
 }

@@ -15,6 +15,8 @@
 #include "DesktopHost.h"
 #include "FrameStats.h"
 
+#include "app/GameApp.h"
+
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
         if (!host.start(o)) return 1;
         window.onBackground = [&host] { host.background(); };
         window.onForeground = [&host] { host.foreground(); };
+        // A resized window is a changed surface: the screens follow it.
+        window.onResize = [](int w, int h) { gameSurfaceChanged(w, h); };
 
         if (o.screenshot.empty() && o.stats) {
             desktop::FrameStats stats;
