@@ -4,6 +4,7 @@
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
 #include "engine/base/Director.h"
+#include "engine/base/Random.h"
 #include "engine/base/Settings.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
@@ -20,6 +21,10 @@ namespace {
 levelLayer::PlaySceneFactory& playFactory() {
     static levelLayer::PlaySceneFactory f;
     return f;
+}
+levelLayer::AttemptSeedSource& seedSource() {
+    static levelLayer::AttemptSeedSource s;
+    return s;
 }
 } // namespace
 
@@ -46,6 +51,8 @@ bool levelLayer::init() {
 }
 
 void levelLayer::setPlaySceneFactory(PlaySceneFactory f) { playFactory() = std::move(f); }
+
+void levelLayer::setAttemptSeedSource(AttemptSeedSource source) { seedSource() = std::move(source); }
 
 void levelLayer::resetAttempt() {
     GameState* gs = GameState::instance();
@@ -182,6 +189,11 @@ void levelLayer::jumpToLevelN(int n) {
     const rapidjson::Value* found = startableEntry(levels, n);
     if (!found) return;
 
+    if (seedSource()) {
+        const uint32_t seed = seedSource()(n);
+        eng::Random::seed(seed);
+        eng::Random::seedC(seed);
+    }
     AudioCtrl::playEffect("anjian.mp3");
 
     const rapidjson::Value& entry = *found;

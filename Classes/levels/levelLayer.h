@@ -17,6 +17,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,16 @@ public:
     // running scene stays.
     using PlaySceneFactory = std::function<eng::Scene*()>;
     static void setPlaySceneFactory(PlaySceneFactory f);
+
+    // Every level start that passes its checks is a new attempt. When a
+    // seed source is installed, it is asked first, before the start changes
+    // anything, and the shared random engines (the mt19937 and the C
+    // library's rand()) are seeded with its answer, so that the attempt is
+    // given by its level, its seed and its input. A host that records
+    // attempts installs one that draws and keeps the seed; a replay gives
+    // back the recorded one. Without a source the engines run on.
+    using AttemptSeedSource = std::function<uint32_t(int level)>;
+    static void setAttemptSeedSource(AttemptSeedSource source);
 
     // The 21 spawn-weight names in table order, with their defaults.
     struct Weight {

@@ -22,6 +22,7 @@
 #include "play/levelPlayScene.h"
 #include "promo/InterInstance.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace result {
@@ -51,7 +52,8 @@ eng::Node* loadPanel(levelPlayScene& scene, const char* file, const char* name, 
     panel->setName(name);
     panel->setScale(g_scaleForContent);
     panel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    panel->setPosition(screenkit::visibleCentre() + Vec2(0, kPanelLift));
+    const float above = screenkit::visibleSize().height / 2 + panel->getBoundingBox().size.height / 2 + kPanelMargin;
+    panel->setPosition(screenkit::visibleCentre() + Vec2(0, std::max(kPanelLift, above)));
     scene.addChild(panel, z);
     return panel;
 }
@@ -382,7 +384,7 @@ void runGameoverAction(levelPlayScene& scene) {
              levelPlayScene* s = weak.get();
              if (!s) return;
              TerisBoardModel::boardModel()->overSetEnable(s->board);
-             // Removing the boss views belongs to the boss module.
+             if (levelPlayScene::hooks().bossesRemove) levelPlayScene::hooks().bossesRemove(*s);
          }),
          eng::DelayTime::create(1), eng::CallFunc::create([weak] {
              levelPlayScene* s = weak.get();

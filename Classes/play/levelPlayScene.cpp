@@ -236,9 +236,10 @@ void levelPlayScene::update(float) {
     if (gs->wheelGiftKind == 0 || !tray) return;
     gs->giftPending = true;
     gs->giftKind = gs->wheelGiftKind == 1 ? 1 : gs->wheelGiftKind == 2 ? 2 : 3;
-    tray->clearChoice();
     gs->easyShapeMode = true;
-    tray->showUpChoice(3, gs->collectCount);
+    // The gift takes the middle slot; the side pieces stay, so the gift has
+    // tiles to act on even on a board the player has just emptied.
+    tray->offerGift(gs->collectCount);
     gs->wheelGiftKind = 0;
 }
 

@@ -67,6 +67,15 @@ public:
     uint64_t frameCount() const { return frames_; }
     double totalTime() const { return totalTime_; }
 
+    // The part of the frame that is running: Idle between frames (input and
+    // host calls arrive there), Queue while the main-thread queue drains,
+    // Scheduler during the scheduler's tick, Actions while the actions step,
+    // Draw from the drawing to the frame's end. Work started in a phase
+    // first runs in the later phases of that frame, so replaying input
+    // exactly means starting it in the phase it came in.
+    enum class Phase { Idle, Queue, Scheduler, Actions, Draw };
+    Phase phase() const { return phase_; }
+
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 
@@ -161,6 +170,7 @@ private:
     uint64_t frames_ = 0;
     double totalTime_ = 0;
     bool paused_ = false;
+    Phase phase_ = Phase::Idle;
 
     Size frameSize_{720, 1280};
     Size designSize_{720, 1280};

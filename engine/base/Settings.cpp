@@ -252,6 +252,42 @@ void Settings::remove(const std::string& key) {
     write(Op::Remove, key, [](sqlite3_stmt*) {});
 }
 
+std::vector<Settings::Entry> Settings::entries() const {
+    std::vector<Entry> out;
+    if (!db_) return out;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings ORDER BY key", -1, &q, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        Entry e;
+        const unsigned char* k = sqlite3_column_text(q, 0);
+        e.key.assign(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        switch (sqlite3_column_int(q, 1)) {
+        case kBool: e.type = Entry::Bool; e.integer = sqlite3_column_int(q, 2) != 0; break;
+        case kInteger: e.type = Entry::Integer; e.integer = sqlite3_column_int64(q, 2); break;
+        case kReal: e.type = Entry::Real; e.real = sqlite3_column_double(q, 2); break;
+        default: {
+            e.type = Entry::Text;
+            const unsigned char* t = sqlite3_column_text(q, 2);
+            e.text.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+            break;
+        }
+        }
+        out.push_back(std::move(e));
+    }
+    sqlite3_finalize(q);
+    return out;
+}
+
+void Settings::put(const Entry& e) {
+    switch (e.type) {
+    case Entry::Bool: setBool(e.key, e.integer != 0); break;
+    case Entry::Integer: setInt64(e.key, e.integer); break;
+    case Entry::Real: setDouble(e.key, e.real); break;
+    case Entry::Text: setString(e.key, e.text); break;
+    }
+}
+
 void Settings::clear() {
     write(Op::Clear, std::string(), [](sqlite3_stmt*) {});
 }

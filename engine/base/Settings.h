@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,6 +60,26 @@ public:
     bool has(const std::string& key) const;
     void remove(const std::string& key);
     void clear();
+
+    // One stored value with the type its setter gave it (Bool and Integer
+    // keep theirs in `integer`).
+    struct Entry {
+        enum Type { Bool, Integer, Text, Real };
+        std::string key;
+        Type type = Integer;
+        int64_t integer = 0;
+        double real = 0;
+        std::string text;
+        bool operator==(const Entry& o) const {
+            return key == o.key && type == o.type && integer == o.integer && real == o.real && text == o.text;
+        }
+        bool operator!=(const Entry& o) const { return !(*this == o); }
+    };
+    // Every stored value, ordered by key (snapshots of the store). Empty
+    // when the store is not open.
+    std::vector<Entry> entries() const;
+    // Writes an entry with its own type.
+    void put(const Entry& entry);
 
     // How long the settings stay in memory before a setter tries the file again.
     static constexpr int64_t kRetrySeconds = 10;

@@ -72,7 +72,6 @@ bool Window::open(const Options& opt) {
     quit_ = false;
     minimised_ = false;
     backgroundWaitMs_ = opt.backgroundWaitMs;
-    lastCounter_ = 0;
     pacer_.restart();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
@@ -117,7 +116,11 @@ bool Window::pollEvents() {
     SDL_GetWindowSize(sdlWindow(window_), &ww, &wh);
     const float kx = ww > 0 ? float(pixW_) / float(ww) : 1.0f;
     const float ky = wh > 0 ? float(pixH_) / float(wh) : 1.0f;
-    auto toDesign = [&](int x, int y) { return d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto toDesign = [&](int x, int y) { return lastMouse_ = d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto touch = [&](TouchPhase phase, const Vec2& at) {
+        if (onTouch) onTouch(phase, 0, at);
+        else ev->dispatchTouch(phase, 0, at);
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -125,16 +128,16 @@ bool Window::pollEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
-                ev->dispatchTouch(TouchPhase::Began, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Began, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) ev->dispatchTouch(TouchPhase::Moved, 0, toDesign(e.motion.x, e.motion.y));
+            if (mouseDown_) touch(TouchPhase::Moved, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                ev->dispatchTouch(TouchPhase::Ended, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Ended, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_WINDOWEVENT:
@@ -148,7 +151,7 @@ bool Window::pollEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (mouseDown_) {
                     mouseDown_ = false;
-                    ev->cancelAllTouches();
+                    touch(TouchPhase::Cancelled, lastMouse_);
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -187,21 +190,18 @@ bool Window::runOnce(bool* drew) {
         // (or asks to quit) instead of spinning, and draw in this same turn
         // when it did.
         SDL_WaitEventTimeout(nullptr, backgroundWaitMs_);
-        lastCounter_ = 0;
         pacer_.restart();
         if (!pollEvents()) return false;
         if (inBackground()) return true;
     }
     Director* d = Director::instance();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    double dt = lastCounter_ ? double(now - lastCounter_) / double(SDL_GetPerformanceFrequency())
-                             : d->getAnimationInterval();
-    lastCounter_ = now;
-    dt = std::min(dt, 0.1);
-    pacer_.setInterval(d->getAnimationInterval());
+    const double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : 1.0 / 60.0;
+    pacer_.setInterval(interval);
     pacer_.frameStarted();
     renderer_->beginFrame();
-    d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
+    // Draws, then the after-frame hook presents.
+    if (onStep) onStep(float(interval));
+    else d->mainLoopStep(float(interval));
     pacer_.framePresented();
     if (drew) *drew = true;
     return true;

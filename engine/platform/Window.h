@@ -14,6 +14,7 @@
 // after-frame hook to end the frame and swap; a host that needs the hook
 // must chain: end the renderer's frame, then swap().
 
+#include "engine/base/Events.h"
 #include "engine/base/FramePacer.h"
 #include "engine/math/Geometry.h"
 
@@ -55,12 +56,17 @@ public:
     // runOnce() until quit or until `maxFrames` frames have been drawn
     // (0 = no cap).
     void runLoop(unsigned maxFrames = 0);
-    // One turn of the loop: polls, then either steps the director by the
-    // real elapsed time (capped at 0.1 s), draws and presents, paced to the
+    // One turn of the loop: polls, then either runs one frame, a fixed step
+    // of the director's animation interval, and presents it, paced to the
     // director's frame rate when the display gives no vsync (FramePacer);
     // or, in the background (minimised, or the director paused), draws
     // nothing and sleeps until an event or a short time-out. False once the
     // user asked to quit. `drew` tells which of the two happened.
+    //
+    // Every frame is as long as every other, so that what happens in a frame
+    // depends only on its number and its input (a recorded attempt replays
+    // exactly); a machine too slow for the frame rate plays slower instead
+    // of in longer steps.
     bool runOnce(bool* drew = nullptr);
     // Frames presented since the window opened.
     uint64_t presentedFrames() const { return presented_; }
@@ -74,6 +80,14 @@ public:
     // Called when the drawable size changed (pixels), after the window's own
     // size and the renderer's are updated.
     std::function<void(int, int)> onResize;
+    // The mouse as a touch (id 0, design points). When set, it receives the
+    // touches instead of the director's dispatcher (a host that records its
+    // input dispatches them itself). Losing the focus mid-drag cancels the
+    // touch through it too.
+    std::function<void(TouchPhase, int id, const Vec2& location)> onTouch;
+    // When set, runs each frame instead of the director's mainLoopStep (a
+    // host that looks at the end of every frame).
+    std::function<void(float dt)> onStep;
     int pixelWidth() const { return pixW_; }
     int pixelHeight() const { return pixH_; }
 
@@ -83,7 +97,6 @@ public:
 private:
     void handleResize(int w, int h);
     FramePacer pacer_;
-    uint64_t lastCounter_ = 0; // performance counter at the last frame; 0: none yet
     uint64_t presented_ = 0;
     bool minimised_ = false;
     int backgroundWaitMs_ = 250;
@@ -92,6 +105,7 @@ private:
     GLRenderer* renderer_ = nullptr;
     int pixW_ = 0, pixH_ = 0;
     bool mouseDown_ = false;
+    Vec2 lastMouse_;
     bool quit_ = false;
 };
 

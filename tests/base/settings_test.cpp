@@ -74,6 +74,26 @@ TEST(Settings, KeysWithQuotesAndBinaryTextAreStoredAsData) {
     EXPECT_EQ(s.getInt("after"), 1);
 }
 
+TEST(Settings, EntriesCopyEveryValueWithItsTypeIntoAnotherStore) {
+    test::TempDir dir;
+    Settings a(dir.path() + "/a.db");
+    a.setInt64("b_big", 1LL << 40);
+    a.setBool("a_flag", true);
+    a.setString("c_text", std::string("x\0y", 3));
+    a.setDouble("d_real", 0.25);
+    a.setString("e_number_text", "12");
+    const std::vector<Settings::Entry> all = a.entries();
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].key, all[i].key) << "ordered by key";
+
+    Settings b(dir.path() + "/b.db");
+    for (const Settings::Entry& e : all) b.put(e);
+    EXPECT_EQ(b.entries(), all);
+    EXPECT_TRUE(b.getBool("a_flag"));
+    EXPECT_EQ(b.getInt64("b_big"), 1LL << 40);
+    EXPECT_EQ(b.getInt("e_number_text", -1), -1) << "text stays text";
+}
+
 TEST(Settings, StoreWhoseFolderIsMissingPlaysOnFromMemory) {
     std::vector<std::string> lines;
     eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });

@@ -714,6 +714,7 @@ const std::vector<Target>& targets() {
         {"switchFile", switchFileDriver, switchFileSeeds, true, 2000, {"tools/devserver/data/gridmarble.json"}},
         {"hostCatalogue", hostCatalogueDriver, hostCatalogueSeeds, true, 2000},
         {"layoutCcbi", layoutCcbiDriver, layoutCcbiSeeds, true, 1000, {"tools/assets/creatives/*.zip:*.ccbi"}},
+        {"attemptFile", attemptFileDriver, attemptFileSeeds, true, 300, {"tests/replay/fixtures/*.json"}},
     };
     return all;
 }

@@ -52,6 +52,13 @@ protected:
         return t && t->getSpriteFrame() ==
                         eng::SpriteFrameCache::instance().getSpriteFrameByName(TerisTile::kGreyPicture);
     }
+    // The panel's whole box lies above the visible screen.
+    static bool offScreen(eng::Node* panel) {
+        const eng::Rect b = panel->getBoundingBox();
+        const eng::Vec2 bottom = panel->getParent()->convertToWorldSpace(b.origin);
+        const eng::Director* d = eng::Director::instance();
+        return bottom.y >= d->getVisibleOrigin().y + d->getVisibleSize().height;
+    }
     std::vector<int> handedOver;
 };
 
@@ -64,8 +71,10 @@ TEST_F(ResultTest, SuccessPanelArrivesAfterTwoSecondsAndNextStartsTheNextLevel) 
     EXPECT_EQ(panel->getLocalZOrder(), 20);
     EXPECT_FALSE(panel->getChildByName("btnNext_0")->isVisible());
     const eng::Vec2 centre = screenkit::visibleCentre();
-    EXPECT_EQ(panel->getPosition(), centre + eng::Vec2(0, 1000));
-    advance(2.0 + 0.4 + 0.05);
+    EXPECT_TRUE(offScreen(panel)) << "nothing of the panel shows before it moves in";
+    advance(1.95);
+    EXPECT_TRUE(offScreen(panel));
+    advance(0.4 + 0.1);
     EXPECT_NEAR(panel->getPosition().y, centre.y, 0.5);
     EXPECT_EQ(child(result::kSwallowName)->getOpacity(), 175);
 
@@ -267,7 +276,7 @@ TEST_F(ResultTest, BossLevelPanelArrivesAfterFourSeconds) {
     ASSERT_NE(panel, nullptr);
     const eng::Vec2 centre = screenkit::visibleCentre();
     advance(3.9);
-    EXPECT_EQ(panel->getPosition(), centre + eng::Vec2(0, 1000));
+    EXPECT_TRUE(offScreen(panel));
     advance(0.55);
     EXPECT_NEAR(panel->getPosition().y, centre.y, 0.5);
 }

@@ -308,7 +308,7 @@ TEST_F(ResourceAudit, EveryResourceNamedInTheGameCodeExists) {
     // Names that are not packaged resources: files the game writes or
     // downloads into the writable directory, and remote paths.
     const std::set<std::string> notPackaged = {
-        "ScreenShot_%04d.png", "VuInterstitialAd_%s.ccbi", "VuIconAd_%s.ccbi", "%s/levelData.json",
+        "ScreenShot_%04d.png", "VuInterstitialAd_%s.ccbi", "VuIconAd_%s.ccbi", "%s/levelData.json", "-L%03d.json",
         "/levelData.json", "config/gridmarble.json", ".png", ".mp3", ".plist", ".csb", ".json"};
     std::vector<std::string> files;
     sourceFiles(repoPath("Classes"), files);
