@@ -165,7 +165,7 @@ void Director::setFrameSize(float w, float h) {
     frameSize_ = Size(w, h);
     // The new frame's own area first; relayoutRunningScene (or the next
     // frame) decides whether the running scene is letterboxed in it.
-    letterbox_ = Size();
+    letterbox_ = Scene::Layout();
     applyPolicy();
 }
 
@@ -174,15 +174,15 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
     if (!(w > 0 && h > 0)) return;
     designSize_ = Size(w, h);
     policy_ = p;
-    letterbox_ = Size(); // as for a new frame size
+    letterbox_ = Scene::Layout(); // as for a new frame size
     applyPolicy();
 }
 
 void Director::applyPolicy() {
     const float fw = frameSize_.width, fh = frameSize_.height;
     const bool boxed = isLetterboxed();
-    float dw = boxed ? letterbox_.width : designSize_.width;
-    float dh = boxed ? letterbox_.height : designSize_.height;
+    float dw = boxed ? letterbox_.visible.width : designSize_.width;
+    float dh = boxed ? letterbox_.visible.height : designSize_.height;
     if (fw <= 0 || fh <= 0 || dw <= 0 || dh <= 0) {
         scaleX_ = scaleY_ = 1;
         winSize_ = Size(dw, dh);
@@ -214,28 +214,26 @@ void Director::applyPolicy() {
 
 // --- the running scene across frame changes --------------------------------------
 
-void Director::setLetterbox(Size laidFor) {
+void Director::setLetterbox(const Scene::Layout& laidFor) {
     if (laidFor == letterbox_) return;
     letterbox_ = laidFor;
     applyPolicy();
 }
 
-void Director::beginSceneLayout() { setLetterbox(Size()); }
+void Director::beginSceneLayout() { setLetterbox(Scene::Layout()); }
 
 void Director::updateLetterbox() {
-    if (!running_) {
-        setLetterbox(Size());
-        return;
-    }
-    const Size laidFor = running_->layout().visible;
+    const Scene::Layout laidFor = running_ ? running_->layout() : Scene::Layout();
     if (isLetterboxed() && laidFor == letterbox_) return;
-    setLetterbox(Size());
-    // The frame's own area now; a scene laid out for another is letterboxed.
-    if (laidFor != getVisibleSize() && laidFor.width > 0 && laidFor.height > 0) setLetterbox(laidFor);
+    setLetterbox(Scene::Layout());
+    // The frame's own area now; a scene laid out for another size is
+    // letterboxed (one that only misses new insets is left as it is).
+    if (laidFor.visible != getVisibleSize() && laidFor.visible.width > 0 && laidFor.visible.height > 0)
+        setLetterbox(laidFor);
 }
 
 void Director::relayoutRunningScene() {
-    setLetterbox(Size());
+    setLetterbox(Scene::Layout());
     if (!running_) return;
     const Scene::Layout now = currentLayout();
     if (running_->layout() == now) return;
@@ -256,6 +254,7 @@ void Director::setSafeAreaInsets(float left, float top, float right, float botto
 }
 
 Rect Director::getSafeArea() const {
+    if (isLetterboxed()) return letterbox_.safe;
     const Size vis = getVisibleSize();
     const Vec2 o = getVisibleOrigin();
     // Frame pixels (y down) to design points (y up), then kept within the

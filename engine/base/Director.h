@@ -112,7 +112,7 @@ public:
     // itself at every hand-over and before every frame is drawn, so a frame
     // change that nobody reports still ends up letterboxed.
     void relayoutRunningScene();
-    bool isLetterboxed() const { return letterbox_.width > 0; }
+    bool isLetterboxed() const { return letterbox_.visible.width > 0; }
     // Called by Scene::init: the letterbox (if any) is dropped while the
     // new scene is built, so that it is laid out for the frame.
     void beginSceneLayout();
@@ -126,7 +126,8 @@ public:
     // Safe-area insets in frame pixels (notch, rounded corners, gesture
     // bar), as the host reports them; negative values count as 0.
     void setSafeAreaInsets(float left, float top, float right, float bottom);
-    // The part of the visible area outside the insets, in design points.
+    // The part of the visible area outside the insets, in design points
+    // (a letterboxed scene's: the one it was laid out for).
     Rect getSafeArea() const;
 
     // Content scale: texture pixels per point for the chosen resource set.
@@ -158,7 +159,8 @@ private:
     // Letterbox the running scene when its layout is not the frame's, drop
     // the letterbox when it is.
     void updateLetterbox();
-    void setLetterbox(Size laidFor);
+    // The running scene's layout shown letterboxed; an empty one: none.
+    void setLetterbox(const Scene::Layout& laidFor);
 
     Scene* running_ = nullptr;
     Scheduler* scheduler_ = nullptr;
@@ -179,7 +181,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     Vec2 viewportOrigin_; // pixels
     float contentScale_ = 1;
-    Size letterbox_;      // layout size of the letterboxed running scene; empty: none
+    Scene::Layout letterbox_; // layout of the letterboxed running scene; empty: none
     float insetL_ = 0, insetT_ = 0, insetR_ = 0, insetB_ = 0; // frame pixels
     std::function<void()> visibleListener_;
 };

@@ -85,6 +85,21 @@ protected:
         ads->houseAdsReady = true;
     }
 
+    // Resizes the window as a player drags its corner; false (the caller
+    // skips) when the display did not resize it.
+    bool resize(int w, int h) {
+        SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), w, h);
+        // The X server answers asynchronously: a bounded number of rounds.
+        for (int i = 0; i < 200 && (window_.pixelWidth() != w || window_.pixelHeight() != h); ++i) {
+            window_.pollEvents();
+            SDL_PumpEvents();
+        }
+        if (window_.pixelWidth() != w || window_.pixelHeight() != h) return false;
+        // The GL back buffer takes the new size at the next present.
+        window_.swap();
+        return true;
+    }
+
     static void advance(double seconds) { director()->advance(seconds); }
     static eng::Scene* running() { return director()->getRunningScene(); }
 

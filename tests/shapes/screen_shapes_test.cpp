@@ -29,6 +29,7 @@
 #include "play/levelPlayScene.h"
 #include "play/levelPlaySly.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -39,8 +40,14 @@ namespace {
 enum class Need {
     Visible, // whole inside the visible area
     Safe,    // whole inside the safe area (buttons, bars)
+    Top,     // reaches the top of the safe area (a bar), its foot inside it
+    Bottom,  // inside the safe area, near its bottom (not floating above it)
     Covers,  // covers the whole visible area (backdrops, dimmers)
 };
+
+// How far above the safe area's bottom the tray may end: its own margin in
+// the design is 85 units.
+constexpr float kBottomMargin = 100;
 
 struct Item {
     std::string name;
@@ -48,7 +55,7 @@ struct Item {
     Need need;
 };
 
-class ScreenShapes : public ShapesFixture, public ::testing::WithParamInterface<Shape> {
+class ScreenChecks : public ShapesFixture {
 protected:
     void SetUp() override {
         ShapesFixture::SetUp();
@@ -77,6 +84,15 @@ protected:
             case Need::Safe:
                 EXPECT_TRUE(inside(b, safeArea))
                     << screen << ": " << i.name << " " << text(b) << " outside the safe area " << text(safeArea);
+                break;
+            case Need::Top:
+                EXPECT_TRUE(b.maxY() >= safeArea.maxY() - 2 && b.minY() >= safeArea.minY() &&
+                            b.minX() >= vis.minX() - 0.5f && b.maxX() <= vis.maxX() + 0.5f)
+                    << screen << ": " << i.name << " " << text(b) << " not at the top of " << text(safeArea);
+                break;
+            case Need::Bottom:
+                EXPECT_TRUE(inside(b, safeArea) && b.minY() <= safeArea.minY() + kBottomMargin)
+                    << screen << ": " << i.name << " " << text(b) << " not at the bottom of " << text(safeArea);
                 break;
             case Need::Covers:
                 EXPECT_TRUE(inside(vis, b)) << screen << ": " << i.name << " " << text(b) << " leaves bands of "
@@ -112,7 +128,68 @@ protected:
     static const eng::Node* child(const eng::Node* parent, const char* name) {
         return parent ? parent->findDescendantByName(name) : nullptr;
     }
+
+    // --- what each screen shows, and where it must be ---------------------------
+    void checkHome(const char* screen) {
+        auto* home = dynamic_cast<chooseScene*>(running());
+        ASSERT_NE(home, nullptr) << screen;
+        check(screen, {{"backdrop", child(home, "background"), Need::Covers},
+                       {"play button", home->playButton(), Need::Safe},
+                       {"title", child(home, "title"), Need::Visible},
+                       {"hint", child(home, "hint"), Need::Visible}});
+    }
+    void checkPlay(const char* screen) {
+        levelPlayScene* scene = play();
+        ASSERT_NE(scene, nullptr) << screen;
+        const eng::Node* bar = child(scene->layoutRoot, "top_bg");
+        std::vector<Item> items = {
+            {"backdrop", scene->background, Need::Covers},
+            {"top bar", bar, Need::Top},
+            {"back button", scene->backButton, Need::Safe},
+            {"pause button", scene->pauseButton, Need::Safe},
+            {"level badge", child(bar, "levelBadge"), Need::Safe},
+            {"goal bar", child(bar, "goalSlot"), Need::Safe},
+            {"board", scene->board, Need::Visible},
+            {"board frame", child(scene->layoutRoot, "pgc_board"), Need::Visible},
+            {"tray", child(scene->layoutRoot, "trayBackdrop"), Need::Bottom},
+            {"wheel button", scene->slyButton, Need::Safe},
+            {"charge bar", scene->slyBar, Need::Safe},
+        };
+        for (int i = 0; i < 3; ++i) items.push_back({"piece " + std::to_string(i), scene->tray->choiceAt(i), Need::Safe});
+        check(screen, items,
+              {{"top bar", "board frame"}, {"board frame", "piece 0"}, {"board frame", "piece 1"},
+               {"board frame", "piece 2"}, {"wheel button", "board frame"}, {"wheel button", "piece 2"}});
+    }
+    void checkMap(const char* screen) {
+        auto* map = dynamic_cast<levelLayer*>(running());
+        ASSERT_NE(map, nullptr) << screen;
+        std::vector<Item> items = {
+            {"backdrop", child(map, "background"), Need::Covers},
+            {"header", child(map, "header"), Need::Top},
+            {"back button", map->backButton(), Need::Safe},
+            {"left arrow", map->leftArrow(), Need::Safe},
+            {"right arrow", map->rightArrow(), Need::Safe},
+            {"page view", map->pageView(), Need::Visible},
+        };
+        if (const eng::Node* page = map->pageView()->getPage(map->currentPage()))
+            for (const eng::Node* b : page->getChildren())
+                if (b->getTag() >= 1) items.push_back({"level " + std::to_string(b->getTag()), b, Need::Safe});
+        check(screen, items, {{"back button", "page view"}, {"left arrow", "right arrow"}});
+    }
+    void checkPause(const char* screen) {
+        auto* pause = dynamic_cast<levelPauseLayer*>(running()->getChildByName(levelPauseLayer::kLayerName));
+        ASSERT_NE(pause, nullptr) << screen;
+        check(screen, {{"panel", child(pause->panel(), "panel"), Need::Visible},
+                       {"close", pause->closeButton(), Need::Safe},
+                       {"resume", pause->resumeButton(), Need::Safe},
+                       {"restart", pause->restartButton(), Need::Safe},
+                       {"sound", pause->soundButton(), Need::Safe},
+                       {"dimmer", child(running(), levelPauseLayer::kBackdropName), Need::Covers},
+                       {"blur", child(running(), "spriteBlur"), Need::Covers}});
+    }
 };
+
+class ScreenShapes : public ScreenChecks, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     ASSERT_TRUE(launch(GetParam()));
@@ -129,11 +206,8 @@ TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     // Home.
     ASSERT_TRUE(pumpUntil([] { return dynamic_cast<chooseScene*>(running()) != nullptr; }));
     advance(0.5);
+    checkHome("home");
     auto* home = dynamic_cast<chooseScene*>(running());
-    check("home", {{"backdrop", child(home, "background"), Need::Covers},
-                   {"play button", home->playButton(), Need::Safe},
-                   {"title", child(home, "title"), Need::Visible},
-                   {"hint", child(home, "hint"), Need::Visible}});
     look("home");
 
     // Play, under the goal banner, then the guidance of a new player.
@@ -161,39 +235,15 @@ TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     // Play.
     scene = restartLevel();
     ASSERT_NE(scene, nullptr);
-    const eng::Node* bar = child(scene->layoutRoot, "top_bg");
-    std::vector<Item> playItems = {
-        {"backdrop", scene->background, Need::Covers},
-        {"top bar", bar, Need::Safe},
-        {"back button", scene->backButton, Need::Safe},
-        {"pause button", scene->pauseButton, Need::Safe},
-        {"level badge", child(bar, "levelBadge"), Need::Safe},
-        {"goal bar", child(bar, "goalSlot"), Need::Safe},
-        {"board", scene->board, Need::Visible},
-        {"board frame", child(scene->layoutRoot, "pgc_board"), Need::Visible},
-        {"tray", child(scene->layoutRoot, "trayBackdrop"), Need::Visible},
-        {"wheel button", scene->slyButton, Need::Safe},
-        {"charge bar", scene->slyBar, Need::Safe},
-    };
-    for (int i = 0; i < 3; ++i)
-        playItems.push_back({"piece " + std::to_string(i), scene->tray->choiceAt(i), Need::Safe});
-    check("play", playItems,
-          {{"top bar", "board frame"}, {"board frame", "piece 0"}, {"board frame", "piece 1"},
-           {"board frame", "piece 2"}, {"wheel button", "board frame"}, {"wheel button", "piece 2"}});
+    checkPlay("play");
     look("play");
 
     // Pause.
     tap(scene->pauseButton);
     advance(0.6);
+    checkPause("pause");
     auto* pause = dynamic_cast<levelPauseLayer*>(scene->getChildByName(levelPauseLayer::kLayerName));
     ASSERT_NE(pause, nullptr);
-    check("pause", {{"panel", child(pause->panel(), "panel"), Need::Visible},
-                    {"close", pause->closeButton(), Need::Safe},
-                    {"resume", pause->resumeButton(), Need::Safe},
-                    {"restart", pause->restartButton(), Need::Safe},
-                    {"sound", pause->soundButton(), Need::Safe},
-                    {"dimmer", child(scene, levelPauseLayer::kBackdropName), Need::Covers},
-                    {"blur", child(scene, "spriteBlur"), Need::Covers}});
     look("pause");
     tap(pause->resumeButton());
     advance(0.6);
@@ -249,19 +299,7 @@ TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     // The level map, reached from the success panel.
     tap(child(won, "Button_5"));
     advance(0.6);
-    auto* map = dynamic_cast<levelLayer*>(running());
-    ASSERT_NE(map, nullptr);
-    std::vector<Item> mapItems = {
-        {"backdrop", child(map, "background"), Need::Covers},
-        {"back button", map->backButton(), Need::Safe},
-        {"left arrow", map->leftArrow(), Need::Safe},
-        {"right arrow", map->rightArrow(), Need::Safe},
-        {"page view", map->pageView(), Need::Visible},
-    };
-    if (const eng::Node* page = map->pageView()->getPage(map->currentPage()))
-        for (const eng::Node* b : page->getChildren())
-            if (b->getTag() >= 1) mapItems.push_back({"level " + std::to_string(b->getTag()), b, Need::Safe});
-    check("map", mapItems, {{"back button", "page view"}, {"left arrow", "right arrow"}});
+    checkMap("map");
     look("map");
 
     // A house interstitial over the map.
@@ -275,6 +313,95 @@ TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
                     {"icon row", child(inter, "myScorll"), Need::Safe},
                     {"dimmer", child(inter, "dim"), Need::Covers}});
     look("house");
+}
+
+// The window resized while the game runs (a desktop window, split screen, a
+// foldable). The home screen and the map re-lay for the new size; the play
+// screen keeps its layout, shown whole, letterboxed and centred, with taps
+// still landing on its buttons, until the player leaves it; every screen
+// opened after the change is laid out for the new size.
+class LiveResize : public ScreenChecks {
+protected:
+    // The letterboxed picture: bands of the clear colour on the two sides
+    // the layout does not fill, the scene in the middle.
+    void expectLetterboxed(const eng::Image& img) {
+        const eng::Size laidFor = running()->layout().visible;
+        const float k = std::min(float(img.width()) / laidFor.width, float(img.height()) / laidFor.height);
+        const int bandX = int((float(img.width()) - laidFor.width * k) / 2);
+        const int bandY = int((float(img.height()) - laidFor.height * k) / 2);
+        auto clear = [&](int x, int y) { return (img.pixelRGBA(x, y) | 0xff) == kClear; };
+        ASSERT_TRUE(bandX > 4 || bandY > 4) << "the shape changed enough to need bands";
+        if (bandX > 4) {
+            EXPECT_TRUE(clear(bandX / 2, img.height() / 2) && clear(img.width() - 1 - bandX / 2, img.height() / 2));
+            EXPECT_FALSE(clear(bandX + 2, img.height() / 2) || clear(img.width() - 3 - bandX, img.height() / 2));
+        } else {
+            EXPECT_TRUE(clear(img.width() / 2, bandY / 2) && clear(img.width() / 2, img.height() - 1 - bandY / 2));
+            EXPECT_FALSE(clear(img.width() / 2, bandY + 2) || clear(img.width() / 2, img.height() - 3 - bandY));
+        }
+    }
+};
+
+TEST_F(LiveResize, ScreensFollowTheWindow) {
+    ASSERT_TRUE(launch(Shape{"resize", 270, 480}, true));
+    ASSERT_TRUE(pumpUntil([] { return dynamic_cast<chooseScene*>(running()) != nullptr; }));
+    advance(0.2);
+    const float before = g_scaleForContent;
+
+    // Home, re-laid for a tablet and then for a tall phone.
+    if (!resize(360, 480)) GTEST_SKIP() << "the display did not resize the window";
+    EXPECT_FALSE(director()->isLetterboxed());
+    EXPECT_FLOAT_EQ(g_scaleForContent, 0.75f) << "3:4: fixed width, 960 / 1280";
+    checkHome("home at 3:4");
+    look("home_3x4");
+    ASSERT_TRUE(resize(240, 560));
+    EXPECT_NE(g_scaleForContent, before);
+    checkHome("home at 9:21");
+    look("home_9x21");
+
+    // Play, built for 9:21, then the window becomes 3:4.
+    tap(dynamic_cast<chooseScene*>(running())->playButton());
+    advance(0.5);
+    ASSERT_NE(play(), nullptr);
+    tap(play()->getChildByName(goals::kMaskName));
+    advance(1.0);
+    checkPlay("play at 9:21");
+    ASSERT_TRUE(resize(360, 480));
+    EXPECT_TRUE(director()->isLetterboxed());
+    checkPlay("play letterboxed");
+    expectLetterboxed(picture("play_letterboxed"));
+    // A tap through the window still lands on the pause button, and the
+    // panel it opens fits the letterboxed screen.
+    tap(play()->pauseButton);
+    advance(0.6);
+    checkPause("pause letterboxed");
+    expectLetterboxed(picture("pause_letterboxed"));
+    tap(dynamic_cast<levelPauseLayer*>(play()->getChildByName(levelPauseLayer::kLayerName))->resumeButton());
+    advance(0.6);
+
+    // Leaving the level: the map and the next play screen are built for 3:4.
+    tap(play()->backButton);
+    advance(0.2);
+    EXPECT_FALSE(director()->isLetterboxed());
+    checkMap("map after the resize");
+    look("map_3x4");
+    auto* map = dynamic_cast<levelLayer*>(running());
+    ASSERT_NE(map, nullptr);
+    tap(map->pageView()->getPage(map->currentPage())->getChildByTag(1));
+    advance(0.5);
+    ASSERT_NE(play(), nullptr) << "level 1 started from the map";
+    tap(play()->getChildByName(goals::kMaskName));
+    advance(1.0);
+    EXPECT_FALSE(director()->isLetterboxed());
+    checkPlay("play after the resize");
+    look("play_3x4");
+
+    // The map re-lays too while it shows.
+    tap(play()->backButton);
+    advance(0.2);
+    ASSERT_TRUE(resize(240, 520));
+    EXPECT_FALSE(director()->isLetterboxed());
+    checkMap("map at 9:19.5");
+    look("map_9x19_5");
 }
 
 // 3:4 tablet; 9:16; 9:19.5 with a notch and a gesture bar; 9:21 with a
