@@ -99,6 +99,8 @@ void GameApp::surfaceChanged(int widthPx, int heightPx) {
 }
 
 void GameApp::setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v; };
+    insets_ = Insets{clamp(leftPx), clamp(topPx), clamp(rightPx), clamp(bottomPx)};
     eng::Director* d = eng::Director::instance();
     d->setSafeAreaInsets(float(leftPx), float(topPx), float(rightPx), float(bottomPx));
     if (!launched_) return; // the launch lays out for them
@@ -111,6 +113,11 @@ void GameApp::applicationDidFinishLaunching() {
     // The rendering surface is the host's: it opened the window (or runs
     // headless) and set the director's frame size before calling us.
     eng::Director* director = eng::Director::instance();
+
+    // What an earlier process killed mid-write left behind: temporaries of
+    // atomic writes, half-downloaded or half-installed creatives.
+    eng::Files::sweepStaleTemporaries(eng::Files::instance().writablePath());
+    promo::sweepCreatives(promo::creativesRoot());
 
     updateInterNum();
     eng::CrashReporter::start(eng::buildSetting("GAME_CRASH_APP_ID"), false);
@@ -181,8 +188,4 @@ void gameLaunch(void) { GameApp::instance()->applicationDidFinishLaunching(); }
 void gameEnterBackground(void) { GameApp::instance()->applicationDidEnterBackground(); }
 void gameEnterForeground(void) { GameApp::instance()->applicationWillEnterForeground(); }
 void gameFrame(float dt) { eng::Director::instance()->mainLoopStep(dt); }
-void gameSurfaceChanged(int widthPx, int heightPx) { GameApp::instance()->surfaceChanged(widthPx, heightPx); }
-void gameSafeAreaChanged(int leftPx, int topPx, int rightPx, int bottomPx) {
-    GameApp::instance()->setSafeAreaInsets(leftPx, topPx, rightPx, bottomPx);
-}
 }

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         window.onBackground = [&host] { host.background(); };
         window.onForeground = [&host] { host.foreground(); };
         // A resized window is a changed surface: the screens follow it.
-        window.onResize = [](int w, int h) { gameSurfaceChanged(w, h); };
+        window.onResize = [](int w, int h) { GameApp::instance()->surfaceChanged(w, h); };
         window.onTouch = [&host](eng::TouchPhase phase, int id, const eng::Vec2& at) { host.touch(phase, id, at); };
         window.onStep = [&host](float dt) { host.frame(dt); };
 

@@ -61,8 +61,10 @@ protected:
         // renderer) but are not presented; pictures are read on demand.
         window_.renderer()->attachToDirector();
         window_.renderer()->setClearColor(eng::Color4F{1, 0, 1, 1});
-        window_.onResize = [](int w, int h) { gameSurfaceChanged(w, h); };
-        gameSafeAreaChanged(0, s.insetTop, 0, s.insetBottom);
+        // As the desktop host does: the window's size changes are the
+        // game's surface changes.
+        window_.onResize = [](int w, int h) { GameApp::instance()->surfaceChanged(w, h); };
+        GameApp::instance()->setSafeAreaInsets(0, s.insetTop, 0, s.insetBottom);
         unpackHouseAds();
         gameLaunch();
         return true;

@@ -123,10 +123,10 @@ void PlayerBot::onPlayScene(levelPlayScene& scene) {
         (void)banner;
         return;
     }
-    // The first wheel offer after the guidance covers the screen.
-    if (eng::Node* offer = scene.getChildByName(levelPlayLead::kMaskSly)) {
-        tapNode(offer);
-        spins_ += 1;
+    // The first wheel offer after the guidance: the screen dimmed but for a
+    // hole over the wheel button, which takes the tap.
+    if (scene.getChildByName(levelPlayLead::kMaskSly)) {
+        if (tapNode(scene.slyButton)) spins_ += 1;
         wait_ = 30;
         return;
     }
