@@ -17,6 +17,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
+#include "promo/CreativeFiles.h"
 #include "promo/InterInstance.h"
 
 #include <SDL.h>
@@ -70,15 +71,15 @@ protected:
         return true;
     }
 
-    // The four sample creatives unpacked into the writable directory and
-    // listed as the catalogue would list them, all ready.
+    // The four sample creatives installed as downloads leave them and listed
+    // as the catalogue would list them, all ready.
     void unpackHouseAds() {
         const std::string dir = std::string(GAME_SOURCE_DIR) + "/tools/assets/creatives/";
         InterInstance* ads = InterInstance::getInstance();
         const char* names[] = {"Gems", "Farm", "Space", "Words"};
         for (int i = 0; i < 4; ++i) {
             const eng::UnzipResult r =
-                eng::unzipToDirectory(dir + names[i] + ".zip", eng::Files::instance().writablePath());
+                eng::unzipToDirectory(dir + names[i] + ".zip", promo::creativeFolder(promo::creativesRoot(), i));
             ASSERT_TRUE(r.ok) << names[i] << ": " << r.error;
             ads->creativeNames.push_back(names[i]);
             ads->adIds.push_back(std::to_string(101 + i));
