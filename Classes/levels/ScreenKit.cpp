@@ -108,6 +108,28 @@ void stretchOverVisible(eng::Node* node) {
     node->setPosition(lo + eng::Vec2(a.x * size.width, a.y * size.height));
 }
 
+eng::Sprite* bleedTopBar(eng::Sprite* bar) {
+    eng::Node* parent = bar ? bar->getParent() : nullptr;
+    if (!parent) return nullptr;
+    const eng::Rect vis = visibleRect();
+    const eng::Rect b = worldBox(bar);
+    if (!(b.size.width > 0 && b.size.height > 0)) return nullptr;
+    eng::Sprite* band = eng::Sprite::createWithSpriteFrame(bar->getSpriteFrame());
+    if (!band) return nullptr;
+    band->setName(bar->getName() + "Bleed");
+    band->setAnchorPoint(eng::Vec2(0.5f, 0));
+    parent->addChild(band, bar->getLocalZOrder() - 1);
+    // Sized in world units, then brought into the parent's scale.
+    const float parentX = parent->getNodeToWorldTransform().a, parentY = parent->getNodeToWorldTransform().d;
+    const eng::Size cs = band->getContentSize();
+    if (!(parentX > 0 && parentY > 0 && cs.width > 0 && cs.height > 0)) return band;
+    const float height = std::max(b.size.height, vis.maxY() - b.minY());
+    band->setScaleX(std::max(b.size.width, vis.size.width) / cs.width / parentX);
+    band->setScaleY(height / cs.height / parentY);
+    band->setPosition(parent->convertToNodeSpace(eng::Vec2(vis.midX(), b.minY())));
+    return band;
+}
+
 void coverBackdrops(eng::Node* root) {
     if (!root) return;
     const eng::Size design = root->getContentSize();

@@ -57,6 +57,12 @@ void centreOnSafe(eng::Node* node);
 // Gives a node (a colour layer, say) the position and content size in its
 // parent's space that make its content rectangle cover the visible area.
 void stretchOverVisible(eng::Node* node);
+// A band under a top bar (a sprite that spans the design's width at its
+// top): a copy of its picture, drawn just below it, that reaches the left
+// and right edges of the visible area and up to its top, behind a notch or
+// a status bar, while the bar itself and its buttons stay in the safe area.
+// Returns the band (in the bar's parent), or nullptr.
+eng::Sprite* bleedTopBar(eng::Sprite* bar);
 // Every direct child of `root` that covers all of root's content rectangle
 // (a layout's backdrop or dimmer, drawn for the design size) is made to
 // cover the whole visible area: pictures are scaled up, colour layers
