@@ -160,6 +160,7 @@ void LoadingLayer::layoutSplash() {
 
 bool LoadingLayer::relayout() {
     layoutSplash();
+    screenkit::refitHouseInter(this);
     return true;
 }
 

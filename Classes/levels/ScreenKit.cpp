@@ -1,6 +1,7 @@
 #include "levels/ScreenKit.h"
 
 #include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
 #include "app/GameApp.h"
 #include "engine/base/Director.h"
 #include "engine/scene/Sprite.h"
@@ -133,12 +134,26 @@ eng::Sprite* bleedTopBar(eng::Sprite* bar) {
 void coverBackdrops(eng::Node* root) {
     if (!root) return;
     const eng::Size design = root->getContentSize();
+    const float slack = 1; // design units: a backdrop fitted before is off by rounding
     for (eng::Node* c : root->getChildren()) {
         const eng::Rect r = c->getBoundingBox();
-        if (!(r.minX() <= 0 && r.minY() <= 0 && r.maxX() >= design.width && r.maxY() >= design.height)) continue;
+        if (!(r.minX() <= slack && r.minY() <= slack && r.maxX() >= design.width - slack &&
+              r.maxY() >= design.height - slack))
+            continue;
         if (dynamic_cast<eng::ColorLayer*>(c)) stretchOverVisible(c);
         else coverVisible(c);
     }
+}
+
+void fitDesignLayer(eng::Node* layer) {
+    if (!layer) return;
+    layer->setScale(g_scaleForContent);
+    centreOnSafe(layer);
+    coverBackdrops(layer);
+}
+
+void refitHouseInter(eng::Node* scene) {
+    if (scene) fitDesignLayer(scene->getChildByName(kHouseInterName));
 }
 
 eng::Vec2 designOrigin(float scale) {

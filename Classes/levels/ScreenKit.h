@@ -68,6 +68,14 @@ eng::Sprite* bleedTopBar(eng::Sprite* bar);
 // cover the whole visible area: pictures are scaled up, colour layers
 // stretched.
 void coverBackdrops(eng::Node* root);
+// A layer of the design size (a house interstitial's creative) fitted to
+// the screen: scaled by the content scale, centred on the safe area, its
+// full-design backdrops over the whole visible area.
+void fitDesignLayer(eng::Node* layer);
+// The house interstitial's root on a scene ("vuInter"): it can show over any
+// screen, so a screen that re-lays fits it again.
+constexpr const char* kHouseInterName = "vuInter";
+void refitHouseInter(eng::Node* scene);
 // Where a layout of the design size (720 x 1280, anchored at its lower
 // left) scaled by `scale` goes in scene space so that it is centred on the
 // safe area.

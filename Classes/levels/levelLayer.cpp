@@ -10,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
+#include "levels/ScreenKit.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -54,7 +55,10 @@ bool levelLayer::init() {
 
 bool levelLayer::relayout() {
     const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
-    removeAllChildren();
+    // Everything but a house interstitial showing over the map is built
+    // again; the interstitial is fitted to the new screen.
+    for (eng::Node* c : std::vector<eng::Node*>(getChildren()))
+        if (c->getName() != screenkit::kHouseInterName) removeChild(c);
     pageView_ = nullptr;
     back_ = left_ = right_ = nullptr;
     marker_ = eng::Weak<eng::Sprite>();
@@ -63,6 +67,7 @@ bool levelLayer::relayout() {
     loadLevelInfo();
     addNewLogo();
     pageView_->setCurrentPageIndex(page);
+    screenkit::refitHouseInter(this);
     return true;
 }
 
