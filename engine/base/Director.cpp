@@ -120,7 +120,11 @@ void Director::mainLoopStep(float dt) {
         // The actions are the last part of the scheduler's tick.
         actions_->update(dt * scheduler_->timeScale());
     }
-    if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+    if (renderer_ && running_) {
+        const bool viewChanged = visitedEpoch_ != viewEpoch_;
+        visitedEpoch_ = viewEpoch_;
+        running_->visit(renderer_, Affine::identity(), viewChanged);
+    }
     if (afterFrame_) afterFrame_();
     AutoreleasePool::instance().drain();
 }
@@ -163,6 +167,7 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
 }
 
 void Director::applyPolicy() {
+    ++viewEpoch_;
     const float fw = frameSize_.width, fh = frameSize_.height;
     float dw = designSize_.width, dh = designSize_.height;
     if (fw <= 0 || fh <= 0 || dw <= 0 || dh <= 0) {

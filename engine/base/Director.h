@@ -131,6 +131,9 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     Vec2 viewportOrigin_; // pixels
     float contentScale_ = 1;
+    // Bumped when the frame size or the design resolution changes: the next
+    // frame's visit recomputes every world transform.
+    uint64_t viewEpoch_ = 1, visitedEpoch_ = 0;
 };
 
 } // namespace eng

@@ -15,6 +15,10 @@ namespace eng {
 namespace {
 
 uint64_t gArrival = 0;
+// World transforms computed so far: a node's stamp names one computation of
+// its world transform, so a child compares it with the stamp it was computed
+// from, whoever its parent was (0 is never a stamp).
+uint32_t gWorldStamps = 1;
 
 // Pauses or resumes the node's entries in every service, without touching
 // the node's own paused flag (used by onEnter/onExit and pause/resume).
@@ -75,6 +79,7 @@ void Node::addChild(Node* child, int localZOrder) {
     child->retain();
     insertChild(child, localZOrder);
     child->parent_ = this;
+    child->worldDirty_ = true;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) {
@@ -116,6 +121,7 @@ void Node::detachChild(Node* child, size_t, bool cleanup) {
     if (it != children_.end() && child->parent_ == this) {
         children_.erase(it);
         child->parent_ = nullptr;
+        child->worldDirty_ = true;
         child->updateDisplayedOpacity(255);
         child->updateDisplayedColor(Color3B::white());
         child->release(); // the parent's reference
@@ -188,15 +194,17 @@ Scene* Node::getScene() const {
 void Node::setLocalZOrder(int z) {
     if (z == z_) return;
     z_ = z;
+    worldDirty_ = true;
     if (parent_) parent_->childrenDirty_ = true;
 }
 
-// --- geometry ------------------------------------------------------------------
-
-void Node::setPosition(const Vec2& p) {
-    position_ = p;
-    transformDirty_ = true;
+void Node::setVisible(bool v) {
+    // Hidden nodes are not visited: what moved meanwhile is caught up then.
+    if (v && !visible_) worldDirty_ = true;
+    visible_ = v;
 }
+
+// --- geometry ------------------------------------------------------------------
 
 void Node::setNormalizedPosition(const Vec2& p) {
     if (!parent_) {
@@ -209,52 +217,36 @@ void Node::setNormalizedPosition(const Vec2& p) {
 
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 Vec2 Node::getAnchorPointInPoints() const { return Vec2(anchor_.x * size_.width, anchor_.y * size_.height); }
 
 void Node::setIgnoreAnchorPointForPosition(bool v) {
     ignoreAnchor_ = v;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setContentSize(const Size& s) {
     size_ = s;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setScale(float s) {
     scaleX_ = scaleY_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setScaleX(float s) {
-    scaleX_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setScaleY(float s) {
-    scaleY_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setSkewX(float degrees) {
     skewX_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setSkewY(float degrees) {
     skewY_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
-void Node::markTransformDirty() { transformDirty_ = true; }
 
 // --- opacity and colour ---------------------------------------------------------------
 
@@ -299,9 +291,32 @@ void Node::setCascadeColorEnabled(bool e) {
 // --- transforms ----------------------------------------------------------------------
 
 const Affine& Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+    if (transformDirty_) updateTransform();
+    return transform_;
+}
+
+// M = T(position) * R(-rotation) * S(scale) * K(skew) * T(-anchorInPoints);
+// without rotation and skew (most nodes) that is a scale and a translation.
+// Returned by value as well: a reader straight after would wait for the
+// stores to transform_ to land.
+inline Affine Node::updateTransform() const {
     transformDirty_ = false;
-    // M = T(position) * R(-rotation) * S(scale) * K(skew) * T(-anchorInPoints)
+    if (rotation_ != 0 || skewX_ != 0 || skewY_ != 0) {
+        updateTurnedTransform();
+        return transform_;
+    }
+    const float ax = anchor_.x * size_.width, ay = anchor_.y * size_.height;
+    float x = position_.x, y = position_.y;
+    if (ignoreAnchor_) {
+        x += ax;
+        y += ay;
+    }
+    const Affine m{scaleX_, 0, 0, scaleY_, x - scaleX_ * ax, y - scaleY_ * ay};
+    transform_ = m;
+    return m;
+}
+
+void Node::updateTurnedTransform() const {
     float c = 1, s = 0;
     if (rotation_ != 0) {
         float rad = -degToRad(rotation_);
@@ -322,7 +337,6 @@ const Affine& Node::getNodeToParentTransform() const {
     m.tx = x - (m.a * ap.x + m.c * ap.y);
     m.ty = y - (m.b * ap.x + m.d * ap.y);
     transform_ = m;
-    return transform_;
 }
 
 Affine Node::getNodeToWorldTransform() const {
@@ -486,12 +500,35 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     if (!visible_) return;
-    world_ = parentWorld * getNodeToParentTransform();
-    sortChildren();
+    const bool fromParent = parent_ && &parentWorld == &parent_->world_;
+    if (parentDirty || worldDirty_ || !fromParent || parentStamp_ != parent_->worldStamp_) {
+        const Affine w = parentWorld * (transformDirty_ ? updateTransform() : transform_);
+        // From another transform (the scene's root, a render texture) the
+        // result is often the same as last time: then the children keep theirs.
+        if (fromParent || !(w == world_)) {
+            world_ = w;
+            if (++gWorldStamps == 0) gWorldStamps = 1;
+            worldStamp_ = gWorldStamps;
+        }
+        parentStamp_ = fromParent ? parent_->worldStamp_ : 0;
+        worldDirty_ = false;
+    }
+    if (children_.empty()) {
+        draw(r, world_);
+        return;
+    }
+    visitChildren(r, parentDirty);
+}
+
+void Node::visitChildren(Renderer* r, bool parentDirty) {
+    if (childrenDirty_) sortChildren();
+    // Children get this node's own world_, so they can tell it from any
+    // other transform (see visit in Node.h); a forced recompute goes down.
+    const size_t n = children_.size();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world_, true);
+    for (; i < n && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world_, parentDirty);
     draw(r, world_);
-    for (; i < children_.size(); ++i) children_[i]->visit(r, world_, true);
+    for (; i < children_.size(); ++i) children_[i]->visit(r, world_, parentDirty);
 }
 
 // --- Scene -----------------------------------------------------------------------------
