@@ -43,6 +43,21 @@ std::map<std::string, Entry>& cache() {
     return c;
 }
 
+// A document parsed in place: its strings point into the text it keeps, so
+// no string is copied out of the file.
+struct InPlace {
+    std::string text;
+    rapidjson::Document doc;
+};
+
+LevelData::Doc parseInPlace(std::string text) {
+    auto holder = std::make_shared<InPlace>();
+    holder->text = std::move(text);
+    holder->doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&holder->text[0]);
+    if (holder->doc.HasParseError()) return nullptr;
+    return LevelData::Doc(holder, &holder->doc);
+}
+
 // Parsed document of a file, through the cache. Null when unreadable or not JSON.
 LevelData::Doc load(const std::string& path) {
     Stamp now;
@@ -54,7 +69,7 @@ LevelData::Doc load(const std::string& path) {
     if (it != cache().end() && it->second.stamp == now) return it->second.doc;
     bool ok = false;
     std::string text = eng::Files::instance().readText(path, &ok, kMaxFileBytes);
-    LevelData::Doc doc = ok ? LevelData::parse(text) : nullptr;
+    LevelData::Doc doc = ok ? parseInPlace(std::move(text)) : nullptr;
     // A file rewritten while we read it gets another stamp: cache only what
     // matches the stamp taken after reading.
     Stamp after;

@@ -36,11 +36,23 @@ levelLayer* levelLayer::create() { return eng::createObject<levelLayer>(); }
 bool levelLayer::init() {
     if (!eng::Scene::init()) return false;
     resetAttempt();
-    initUI();
-    loadLevelInfo();
-    addNewLogo();
-    showStartPage();
     return true;
+}
+
+void levelLayer::onEnter() {
+    screen();
+    eng::Scene::onEnter();
+}
+
+levelLayer& levelLayer::screen() {
+    if (!screenBuilt_) {
+        screenBuilt_ = true;
+        initUI();
+        loadLevelInfo();
+        addNewLogo();
+        showStartPage();
+    }
+    return *this;
 }
 
 void levelLayer::setPlaySceneFactory(PlaySceneFactory f) { playFactory() = std::move(f); }

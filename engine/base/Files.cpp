@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Names remembered at most; a lookup beyond starts afresh (names come from
+// the game and its data, so this is only a bound against odd callers).
+constexpr size_t kMaxRemembered = 8192;
+
+// A file was written, renamed or removed: what was found or missed may differ.
+void filesChanged() { Files::instance().forgetResolvedPaths(); }
+
 } // namespace
 
 Files& Files::instance() {
@@ -65,8 +73,12 @@ Files& Files::instance() {
 }
 
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
-    searchPaths_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        searchPaths_.clear();
+    }
     for (const auto& p : paths) addSearchPath(p);
+    forgetResolvedPaths();
 }
 
 void Files::addSearchPath(const std::string& path, bool front) {
@@ -76,19 +88,34 @@ void Files::addSearchPath(const std::string& path, bool front) {
     std::error_code ec;
     std::string abs = isAbsolute(path) ? path : fs::absolute(path, ec).string();
     std::string p = withSlash(ec ? path : abs);
-    for (const auto& existing : searchPaths_)
-        if (existing == p) return;
-    if (front) searchPaths_.insert(searchPaths_.begin(), p);
-    else searchPaths_.push_back(p);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& existing : searchPaths_)
+            if (existing == p) return;
+        if (front) searchPaths_.insert(searchPaths_.begin(), p);
+        else searchPaths_.push_back(p);
+    }
+    forgetResolvedPaths();
 }
 
 void Files::setWritablePath(const std::string& dir) {
     writable_ = withSlash(dir);
     if (!writable_.empty()) createDirectories(writable_);
+    forgetResolvedPaths();
 }
 
-std::string Files::fullPath(const std::string& name) const {
-    if (name.empty()) return std::string();
+void Files::forgetResolvedPaths() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.clear();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Files::forget(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.erase(name);
+}
+
+std::string Files::resolve(const std::string& name) const {
     if (isAbsolute(name)) return isFile(name) ? name : std::string();
     for (const auto& root : searchPaths_) {
         std::string candidate = root + name;
@@ -99,10 +126,35 @@ std::string Files::fullPath(const std::string& name) const {
     return std::string();
 }
 
+std::string Files::fullPath(const std::string& name) const {
+    if (name.empty()) return std::string();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = resolved_.find(name);
+    if (it != resolved_.end()) return it->second;
+    std::string path = resolve(name);
+    if (resolved_.size() >= kMaxRemembered) resolved_.clear();
+    resolved_.emplace(name, path);
+    return path;
+}
+
+namespace {
+// Reads through a resolution; a remembered file that has gone since is
+// looked for once more.
+template <class Out>
+bool readResolved(const Files& files, const std::string& name, Out& out, size_t maxBytes,
+                  const std::function<void()>& forget) {
+    std::string path = files.fullPath(name);
+    if (path.empty()) return false;
+    if (readWhole(path, out, maxBytes)) return true;
+    forget();
+    const std::string again = files.fullPath(name);
+    return !again.empty() && again != path && readWhole(again, out, maxBytes);
+}
+} // namespace
+
 std::string Files::readText(const std::string& name, bool* ok, size_t maxBytes) const {
     std::string out;
-    std::string path = fullPath(name);
-    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    bool good = readResolved(*this, name, out, maxBytes, [&] { const_cast<Files*>(this)->forget(name); });
     if (!good) out.clear();
     if (ok) *ok = good;
     return out;
@@ -110,8 +162,7 @@ std::string Files::readText(const std::string& name, bool* ok, size_t maxBytes) 
 
 std::vector<uint8_t> Files::readBytes(const std::string& name, bool* ok, size_t maxBytes) const {
     std::vector<uint8_t> out;
-    std::string path = fullPath(name);
-    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    bool good = readResolved(*this, name, out, maxBytes, [&] { const_cast<Files*>(this)->forget(name); });
     if (!good) out.clear();
     if (ok) *ok = good;
     return out;
@@ -123,6 +174,7 @@ bool Files::writeFile(const std::string& path, const std::string& data) {
         logError("files: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    filesChanged();
     bool good = writeAll(fd, data);
     good = (::close(fd) == 0) && good;
     return good;
@@ -139,6 +191,7 @@ bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
     bool good = writeAll(fd, data) && ::fsync(fd) == 0;
     good = (::close(fd) == 0) && good;
     if (good && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        filesChanged();
         // Make the rename itself durable.
         std::string dir = fs::path(path).parent_path().string();
         int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -169,16 +222,23 @@ bool Files::createDirectories(const std::string& path) {
     return isDirectory(path);
 }
 
-bool Files::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Files::removeFile(const std::string& path) {
+    const bool done = ::unlink(path.c_str()) == 0;
+    if (done) filesChanged();
+    return done;
+}
 
 bool Files::removeDirectory(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
+    filesChanged();
     return !ec && !isDirectory(path);
 }
 
 bool Files::renameFile(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    const bool done = ::rename(from.c_str(), to.c_str()) == 0;
+    if (done) filesChanged();
+    return done;
 }
 
 int64_t Files::fileSize(const std::string& path) {

@@ -2,9 +2,19 @@
 // Files: search paths for read-only resources, the writable directory, and
 // reading and writing whole files. Paths use '/'. Relative names are resolved
 // against the search paths in order; absolute paths are used as they are.
+//
+// Resolutions are remembered by name, found or not, so a name costs the walk
+// over the search paths once: they are forgotten when the search paths or
+// the writable directory change, and whenever a file is written, renamed or
+// removed through Files (or archives are unpacked). Code that creates or
+// removes resource files by other means calls forgetResolvedPaths(). A
+// remembered file that has gone is looked for again when read. Any thread.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -28,6 +38,12 @@ public:
     std::string fullPath(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPath(name).empty(); }
 
+    // Forgets every remembered resolution (see above).
+    void forgetResolvedPaths();
+    // Changes whenever resolutions are forgotten: caches of their own keyed
+    // by resource name compare it.
+    uint64_t resolutionGeneration() const { return generation_.load(std::memory_order_acquire); }
+
     // Whole-file reads through fullPath. `ok` (optional) tells a missing or
     // unreadable file from an empty one. `maxBytes` bounds what is read; a
     // larger file reads as a failure.
@@ -50,8 +66,14 @@ public:
     static std::vector<std::string> listDirectory(const std::string& path); // names only
 
 private:
+    std::string resolve(const std::string& name) const; // with mutex_ held
+    void forget(const std::string& name);
+
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<std::string, std::string> resolved_; // name -> path ("" = none)
+    std::atomic<uint64_t> generation_{1};
 };
 
 } // namespace eng

@@ -89,7 +89,7 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (child) child->tag_ = tag;
+    if (child) child->setTag(tag);
     addChild(child, localZOrder);
 }
 
@@ -103,6 +103,26 @@ void Node::insertChild(Node* child, int z) {
     child->orderOfArrival_ = ++gArrival;
     children_.push_back(child);
     childrenDirty_ = true;
+    if (tagIndex_) tagIndex_->emplace(child->tag_, child);
+}
+
+void Node::unindexTag(Node* child) const {
+    if (!tagIndex_) return;
+    auto range = tagIndex_->equal_range(child->tag_);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == child) {
+            tagIndex_->erase(it);
+            return;
+        }
+}
+
+void Node::setTag(int tag) {
+    if (tag == tag_) return;
+    if (parent_ && parent_->tagIndex_) {
+        parent_->unindexTag(this);
+        parent_->tagIndex_->emplace(tag, this);
+    }
+    tag_ = tag;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -120,6 +140,7 @@ void Node::detachChild(Node* child, size_t, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end() && child->parent_ == this) {
         children_.erase(it);
+        unindexTag(child);
         child->parent_ = nullptr;
         child->worldDirty_ = true;
         child->updateDisplayedOpacity(255);
@@ -140,8 +161,33 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
     if (children_.empty()) return;
     ChildSnapshot snap(children_);
+    // Every child exits (and is cleaned up) first, in order; then one pass
+    // takes them all out, where removing them one by one would shift the
+    // rest each time. Children added meanwhile stay.
+    for (Node* c : snap.v) {
+        if (c->parent_ != this) continue;
+        if (c->running_) c->onExit();
+        if (cleanup && c->parent_ == this) c->cleanup();
+    }
     for (Node* c : snap.v)
-        if (c->parent_ == this) removeChild(c, cleanup);
+        if (c->parent_ == this) c->detachPending_ = true;
+    std::vector<Node*> gone;
+    size_t w = 0;
+    for (Node* c : children_) {
+        if (c->detachPending_) gone.push_back(c);
+        else children_[w++] = c;
+    }
+    children_.resize(w);
+    if (gone.size() > 16 && tagIndex_) tagIndex_.reset(); // rebuilt when wanted
+    for (Node* c : gone) {
+        c->detachPending_ = false;
+        unindexTag(c);
+        c->parent_ = nullptr;
+        c->worldDirty_ = true;
+        c->updateDisplayedOpacity(255);
+        c->updateDisplayedColor(Color3B::white());
+        c->release(); // the parent's reference
+    }
 }
 
 void Node::removeFromParent(bool cleanup) {
@@ -162,7 +208,28 @@ void Node::sortChildren() const {
     });
 }
 
+namespace {
+// Children from which a node keeps its children by tag.
+constexpr size_t kIndexedChildren = 16;
+} // namespace
+
 Node* Node::getChildByTag(int tag) const {
+    if (!tagIndex_ && children_.size() >= kIndexedChildren) {
+        tagIndex_ = std::make_unique<std::unordered_multimap<int, Node*>>();
+        tagIndex_->reserve(children_.size());
+        for (Node* c : children_) tagIndex_->emplace(c->tag_, c);
+    }
+    if (tagIndex_) {
+        // The first in the children's order: z-order, then arrival.
+        Node* first = nullptr;
+        auto range = tagIndex_->equal_range(tag);
+        for (auto it = range.first; it != range.second; ++it) {
+            Node* c = it->second;
+            if (!first || c->z_ < first->z_ || (c->z_ == first->z_ && c->orderOfArrival_ < first->orderOfArrival_))
+                first = c;
+        }
+        return first;
+    }
     sortChildren();
     for (Node* c : children_)
         if (c->tag_ == tag) return c;

@@ -18,7 +18,9 @@
 #include "engine/math/Geometry.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -48,7 +50,8 @@ public:
     // Sorted by z-order, then insertion order.
     const std::vector<Node*>& getChildren() const;
     size_t getChildrenCount() const { return children_.size(); }
-    // First child with the tag / name (direct children only).
+    // First child with the tag / name (direct children only). A node with
+    // many children keeps them by tag once one is looked up that way.
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T> T* getChildByName(const std::string& name) const {
@@ -60,7 +63,7 @@ public:
 
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return z_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag);
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
@@ -210,6 +213,7 @@ protected:
     void updateDisplayedColor(const Color3B& parentColor);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    void unindexTag(Node* child) const;
 
     // What a visit and an animation touch comes first, together: the
     // children and parent, then (one cache line) the flags, stamps and
@@ -236,6 +240,9 @@ protected:
     Affine world_;
 
     uint64_t orderOfArrival_ = 0;
+    // Children by tag (see getChildByTag); null until wanted.
+    mutable std::unique_ptr<std::unordered_multimap<int, Node*>> tagIndex_;
+    bool detachPending_ = false; // removeAllChildren's mark
     int tag_ = -1;
     int userInt_ = 0;
     std::string name_;
