@@ -2,13 +2,15 @@
 
 #include "ads/AdBridge.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 namespace {
 
 const char* const kDelayKey = "requestDelayCheck";
 const char* const kTimeoutKey = "requestTimeOutCheck";
+const char* const kAckKey = "showAckCheck";
 
 eng::Scheduler* scheduler() { return eng::Director::instance()->getScheduler(); }
 
@@ -23,6 +25,7 @@ AdAdapter* AdAdapter::create(AdConfigData* unit) {
 
 AdAdapter::~AdAdapter() {
     if (delayPending_ || timeoutPending_) cancelTimers();
+    if (ackPending_) scheduler()->unschedule(this, kAckKey);
 }
 
 int32_t AdAdapter::nowSeconds() {
@@ -60,21 +63,56 @@ void AdAdapter::preload() {
 }
 
 void AdAdapter::show(Callback completion) {
-    completionCallback = std::move(completion);
-    rewardCallback = nullptr;
+    beginShow(std::move(completion), nullptr);
     AdBridge::jshow(unitKey);
 }
 
 void AdAdapter::showWithAlpha(Callback completion, float alpha) {
-    completionCallback = std::move(completion);
-    rewardCallback = nullptr;
+    beginShow(std::move(completion), nullptr);
     AdBridge::jshowAlpha(unitKey, alpha);
 }
 
 void AdAdapter::showVideo(Callback completion, Callback reward) {
+    beginShow(std::move(completion), std::move(reward));
+    AdBridge::jshowVideo(unitKey);
+}
+
+void AdAdapter::beginShow(Callback completion, Callback reward) {
     completionCallback = std::move(completion);
     rewardCallback = std::move(reward);
-    AdBridge::jshowVideo(unitKey);
+    // Started before the host is asked, so a report made during the call
+    // still stops it.
+    ackPending_ = true;
+    scheduler()->schedule(this, kAckKey, [this](float) { ackPending_ = false; showAckCheck(); }, 0.0f, 0,
+                          kShowAckSeconds);
+}
+
+void AdAdapter::showAcknowledged() {
+    if (!ackPending_) return;
+    ackPending_ = false;
+    scheduler()->unschedule(this, kAckKey);
+}
+
+void AdAdapter::showAckCheck() {
+    eng::logError("ads: no answer from the host to the show of \"%s\" within %.0f s; ended as closed",
+                  unitKey.c_str(), static_cast<double>(kShowAckSeconds));
+    // A load of the unit under way keeps its state.
+    if (!isLoadInFlight()) state = kStateClosed;
+    endUnacknowledgedShow();
+}
+
+void AdAdapter::endUnacknowledgedShow() {
+    showAcknowledged();
+    eng::RefPtr<AdAdapter> keep(this); // the completion may tear the layer down
+    rewardCallback = nullptr;
+    Callback done = std::move(completionCallback);
+    completionCallback = nullptr;
+    if (Callback cb = closeListener) cb();
+    if (done) done();
+}
+
+bool AdAdapter::isLoadInFlight() const {
+    return timeoutPending_ || state == kStateLoading || state == kStateRequestDelayed;
 }
 
 void AdAdapter::nativeAdShow() { AdBridge::jnativeAdShow(unitKey); }
@@ -101,6 +139,9 @@ void AdAdapter::sdkOnAdLoadError(const std::string&) {
     failTime = nowSeconds();
     cancelTimers();
     callListeners(loadFailedListeners);
+    // A show still waiting for its first report will not come: it ends now,
+    // as the time-out would end it, and the unit stays failed.
+    if (ackPending_) endUnacknowledgedShow();
 }
 
 void AdAdapter::sdkOnAdContinue() {
@@ -109,15 +150,19 @@ void AdAdapter::sdkOnAdContinue() {
 }
 
 void AdAdapter::sdkOnAdShow() {
+    // On screen: from now on the close is awaited however long it takes.
+    showAcknowledged();
     state = kStateShowing;
     if (Callback cb = showListener) cb();
 }
 
 void AdAdapter::sdkOnAdClicked() {
+    showAcknowledged();
     if (Callback cb = clickListener) cb();
 }
 
 void AdAdapter::sdkOnAdClosed() {
+    showAcknowledged();
     state = kStateClosed;
     if (Callback cb = closeListener) cb();
     // Taken out before the call: the completion may start the next show on
@@ -128,6 +173,7 @@ void AdAdapter::sdkOnAdClosed() {
 }
 
 void AdAdapter::sdkOnAdVideoAdRewardGot() {
+    showAcknowledged();
     state = kStateClosed;
     if (Callback cb = closeListener) cb();
     Callback reward = std::move(rewardCallback);
@@ -137,6 +183,7 @@ void AdAdapter::sdkOnAdVideoAdRewardGot() {
 
 void AdAdapter::sdkChangeLoaded2Failed() {
     state = kStateFailed;
+    if (ackPending_) endUnacknowledgedShow();
 }
 
 // --- timers ----------------------------------------------------------------------

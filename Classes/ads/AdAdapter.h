@@ -35,6 +35,11 @@ public:
 
     static constexpr float kRequestDelaySeconds = 10.0f;
     static constexpr float kRequestTimeoutSeconds = 45.0f;
+    // A show the host has not acknowledged within this time (no shown,
+    // click, reward, close or load-failure report) ends as closed without a
+    // reward. Engine time, which stands still while the game is in the
+    // background, so only foreground time counts.
+    static constexpr float kShowAckSeconds = 10.0f;
 
     // Types up to 303 get an AdAdapter, 304..401 an AdAdapterBanner, other
     // types (800 and above 401) none.
@@ -87,6 +92,11 @@ public:
     // Timer bodies.
     void requestDelayCheck();
     void requestTimeOutCheck();
+    void showAckCheck();
+
+    // A load has started and has no outcome yet (loading, request delayed,
+    // or a preload still inside its time-out).
+    bool isLoadInFlight() const;
 
     // State 7 and the host drops what it holds for the unit.
     void setLoadedExpired();
@@ -120,10 +130,19 @@ protected:
     void cancelTimers();
 
 private:
+    // Stores the callbacks of a new show and starts waiting for the host's
+    // acknowledgement.
+    void beginShow(Callback completion, Callback reward);
+    void showAcknowledged();
+    // Ends a show the host never acknowledged: the close listener, then the
+    // completion; the reward is dropped.
+    void endUnacknowledgedShow();
+
     // Whether a timer may be pending, so the destructor touches the
     // scheduler only when it has something to cancel.
     bool delayPending_ = false;
     bool timeoutPending_ = false;
+    bool ackPending_ = false;
 };
 
 // A banner unit: readiness is its own load state, not the host's answer.

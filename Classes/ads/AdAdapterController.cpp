@@ -2,7 +2,7 @@
 
 #include "ads/AdAdapterRunner.h"
 #include "ads/AdUtils.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <cstdio>
 
@@ -51,31 +51,35 @@ AdAdapterController::Callback AdAdapterController::guarded(void (AdAdapterContro
     };
 }
 
-AdAdapterRunner* AdAdapterController::placeRunner() const {
-    AdUtils* utils = AdUtils::existing();
-    if (!utils || !config_) return nullptr;
-    if (config_->isContinueRequestAd()) return utils->getInterstitialAdUtils()->getRunnerForPlace(config_->placeName);
-    if (config_->isVideoAd()) return utils->getVideoAdUtils()->getRunnerForPlace(config_->placeName);
-    return nullptr;
+void AdAdapterController::setRunner(AdAdapterRunner* runner) {
+    // Every unit's outcomes reach its own place's runner, whatever its type,
+    // so that each preload pass can end.
+    runner_ = eng::Weak<AdAdapterRunner>(runner);
 }
 
 // --- readiness ---------------------------------------------------------------------
 
+bool AdAdapterController::expireStaleLoad(bool hostReady) {
+    AdAdapter* a = adapter_.get();
+    if (!a || a->loadedTime == 0 || a->isLoadInFlight()) return false;
+    // Expiring a unit without a load of its own would only cancel a load in
+    // flight or skip the failure cooling.
+    if (!hostReady && a->state != AdAdapter::kStateLoaded) return false;
+    if (nowSeconds() - a->loadedTime < kExpirySeconds) return false;
+    a->setLoadedExpired();
+    return true;
+}
+
 bool AdAdapterController::checkAdapterExpired() {
     AdAdapter* a = adapter_.get();
-    if (!a) return false;
-    if (nowSeconds() - a->loadedTime >= kExpirySeconds) {
-        a->setLoadedExpired();
-        return true;
-    }
-    return false;
+    return a && expireStaleLoad(a->state == AdAdapter::kStateLoaded || a->isReady());
 }
 
 bool AdAdapterController::isReady() {
     AdAdapter* a = adapter_.get();
     if (!a) return false;
     const bool ready = a->isReady();
-    if (checkAdapterExpired()) return false;
+    if (expireStaleLoad(ready)) return false;
     return ready;
 }
 
@@ -212,8 +216,12 @@ AdAdapterBanner* AdAdapterControllerBanner::getBannerAdapter() const {
 }
 
 void AdAdapterControllerBanner::preload() {
+    AdAdapter* a = adapter_.get();
+    if (!a) return;
+    // Banners of the cooled types wait out the failure cooling like any unit.
+    if (a->state == AdAdapter::kStateFailed && !isFailCoolingFinished()) return;
     registPreloadCallbacks();
-    if (AdAdapter* a = adapter_.get()) a->preload();
+    a->preload();
 }
 
 void AdAdapterControllerBanner::onAdLoaded() {

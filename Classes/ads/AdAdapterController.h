@@ -51,7 +51,9 @@ public:
     int getAdapterState();
     bool isAdapaterCanLoadNow();
     bool isFailCoolingFinished();
-    // Expires the unit when its last load is an hour old (or it never loaded).
+    // Expires the unit when it holds a load an hour old or older. A unit
+    // that never loaded, has a load in flight, or has spent or lost its load
+    // (showing, closed, failed, expired) holds nothing to expire.
     bool checkAdapterExpired();
 
     void registPreloadCallbacks();
@@ -68,15 +70,19 @@ public:
     // The process-wide sequence behind controller keys (tests reset it).
     static void resetKeySequence();
 
+    // The runner of the place this controller serves, told about load and
+    // show outcomes; set by the runner that builds it.
+    void setRunner(AdAdapterRunner* runner);
+
 protected:
-    // The runner told about outcomes: the interstitial place's for continue
-    // request units (102, 800), the video place's for videos (300..303).
-    AdAdapterRunner* placeRunner() const;
+    AdAdapterRunner* placeRunner() const { return runner_.get(); }
     // Wraps a member call so it does nothing once this controller is gone.
     Callback guarded(void (AdAdapterController::*fn)());
+    bool expireStaleLoad(bool hostReady);
 
     eng::RefPtr<AdConfig> config_;
     eng::Weak<AdAdapter> adapter_;
+    eng::Weak<AdAdapterRunner> runner_;
     std::string key_;
 };
 

@@ -19,6 +19,7 @@ bool AdAdapterRunner::init(AdPlace* place) {
             if (!adapter) continue; // a unit type without an adapter
             AdAdapterController* c = AdAdapterController::create(adapter, config.get());
             if (!c) continue;
+            c->setRunner(this);
             controllers_.emplace_back(c);
             utils->addController(c);
         }
@@ -47,6 +48,12 @@ bool AdAdapterRunner::hasReadyAd() {
 }
 
 AdAdapterController* AdAdapterRunner::getMaxPriorityReadyAdapterController() {
+    // A loaded unit first, the first in the preloader's order.
+    for (const auto& c : controllers_) {
+        if (c->conditionOk() && c->isReady()) return c.get();
+    }
+    // None is loaded: the smallest priority value, so the host still gets
+    // its chance to serve something.
     for (auto it = controllers_.rbegin(); it != controllers_.rend(); ++it) {
         if ((*it)->conditionOk()) return it->get();
     }

@@ -20,7 +20,8 @@ public:
     void initPreloader();
     // Some controller is ready (with the expiry side effect) and its condition passes.
     bool hasReadyAd();
-    // The passing controller with the smallest priority value, loaded or not.
+    // Among the controllers whose condition passes: the first in order whose
+    // unit is loaded; when none is, the one with the smallest priority value.
     AdAdapterController* getMaxPriorityReadyAdapterController();
     void preload();
     void preloadForCurBanner(int minimumPriority);

@@ -2,7 +2,7 @@
 
 #include "ads/AdJson.h"
 #include "engine/base/Clock.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 using adjson::Field;
 

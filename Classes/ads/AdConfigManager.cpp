@@ -3,6 +3,8 @@
 #include "ads/AdJson.h"
 #include "ads/AdUtils.h"
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
 
 
 namespace {
@@ -29,8 +31,7 @@ void AdConfigManager::readLocalData() {
 bool AdConfigManager::parseText(const std::string& text) {
     if (text.empty()) return false;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) return false;
+    if (!eng::parseJson(doc, text)) return false;
     return parseData(doc);
 }
 
@@ -72,6 +73,12 @@ bool AdConfigManager::parseIds(const rapidjson::Value& ad) {
         AdConfigData* u = AdConfigData::create(entry);
         if (!u) return false;
         if (u->isRecommendedAd() && !recommendedActive) continue;
+        if (u->key.empty()) {
+            // Host and native code know a unit by its key alone: one without
+            // a key could never be reported on.
+            eng::logError("ad.json: a unit with an empty \"k\" (id \"%s\") is left out", u->unitId.c_str());
+            continue;
+        }
         if (units.count(u->key)) return false; // a repeated "k": the earlier unit stays
         units.emplace(u->key, u);
     }
@@ -85,6 +92,7 @@ bool AdConfigManager::parsePlaces(const rapidjson::Value& ad, const char* name,
     out.clear();
     for (const auto& m : places->GetObject()) {
         std::string placeName(m.name.GetString(), m.name.GetStringLength());
+        if (out.count(placeName)) continue; // the first of repeated names counts
         AdPlace* place = AdPlace::create(placeName, m.value);
         if (!place) return false;
         out[placeName] = place;

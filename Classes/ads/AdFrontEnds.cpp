@@ -37,6 +37,7 @@ bool InterstitialAdUtils::init(const AdPlaceMap& places) {
     // A delayed show still pending belongs to the runners being replaced.
     if (scheduled_) scheduler()->unscheduleAllForTarget(this);
     scheduled_ = false;
+    delayed_.clear();
     buildRunners(runners_, places);
     return true;
 }
@@ -67,10 +68,24 @@ void InterstitialAdUtils::show(const std::string& place, Completion completion) 
             if (d <= 0.0f) {
                 c->show(std::move(completion));
             } else {
+                const std::string key = "ad_delay_show_" + c->getControllerKey();
+                Completion replaced;
+                auto pending = delayed_.find(key);
+                if (pending != delayed_.end()) replaced = std::move(pending->second);
+                delayed_[key] = std::move(completion);
                 eng::RefPtr<AdAdapterController> keep(c);
                 scheduled_ = true;
-                scheduler()->schedule(this, "ad_delay_show_" + c->getControllerKey(),
-                                      [keep, completion](float) { keep->show(completion); }, 0.0f, 0, d);
+                scheduler()->schedule(this, key, [this, keep, key](float) {
+                    Completion done;
+                    auto it = delayed_.find(key);
+                    if (it != delayed_.end()) {
+                        done = std::move(it->second);
+                        delayed_.erase(it);
+                    }
+                    keep->show(std::move(done));
+                }, 0.0f, 0, d);
+                // The replaced request ends here, without an ad, so its caller goes on.
+                if (replaced) replaced();
             }
             // Ad showing stays set until a close report clears it.
             return;

@@ -28,11 +28,15 @@ public:
     void preload(const std::string& place);
     // Shows the place's chosen unit (after its random delay), or runs the
     // completion at once when the place is unknown, the show gap has not
-    // passed or no unit's condition passes.
+    // passed or no unit's condition passes. A request that replaces a
+    // delayed show still pending for the same unit ends the replaced
+    // request at once: its completion runs.
     void show(const std::string& place, Completion completion);
 
 private:
     AdRunnerMap runners_;
+    // Completions of the delayed shows still pending, by schedule key.
+    std::unordered_map<std::string, Completion> delayed_;
     bool scheduled_ = false; // a delayed show may be pending
 };
 

@@ -166,10 +166,12 @@ void TerisBoardModel::scanFits(const TerisCells& shape, Found found) const {
         return;
     }
     const ShapeOffsets s(shape, cols);
-    // Only origins that keep the shape's bounding box on the board can fit;
-    // the others would fail their bounds test anyway.
-    const int rowLo = std::max(0, -s.minY), rowHi = rows - 1 - s.maxY;
-    const int colLo = std::max(0, -s.minX), colHi = cols - 1 - s.maxX;
+    // Only origins on the board that keep the shape's bounding box on it
+    // can fit. A shape whose cells all lie below or left of its origin
+    // (negative offsets, from level data) must not be offered origins past
+    // the last row or column.
+    const int rowLo = std::max(0, -s.minY), rowHi = std::min(rows - 1, rows - 1 - s.maxY);
+    const int colLo = std::max(0, -s.minX), colHi = std::min(cols - 1, cols - 1 - s.maxX);
     const TerisTileDefine* base = cells.data();
     for (int r = rowLo; r <= rowHi; ++r) {
         for (int c = colLo; c <= colHi; ++c) {

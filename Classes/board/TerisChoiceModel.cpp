@@ -44,6 +44,15 @@ TerisShapeDefine* TerisChoiceModel::pieceAt(int index) {
     return slots[index].get();
 }
 
+void TerisChoiceModel::generateGiftAt(int index, int score) {
+    if (!ENG_CHECK(index >= 0 && index < kSlotCount, kFile, "generateGiftAt")) return;
+    TerisShapeFactory* factory = TerisShapeFactory::shapeFactory();
+    auto piece = std::make_unique<TerisShapeDefine>();
+    factory->generateGiftShape(piece->cells, score);
+    factory->generateGiftDef(piece->tileDef);
+    slots[index] = std::move(piece);
+}
+
 void TerisChoiceModel::generateChoice(int mode, int score) {
     TerisShapeFactory* factory = TerisShapeFactory::shapeFactory();
     const GameState* gs = GameState::instance();

@@ -33,6 +33,9 @@ public:
     // mode (generateShape), mode 2 without it (generateSpeShape), any other
     // mode switches easy-shape mode on (generateShapeCoin).
     void generateChoice(int mode, int score);
+    // Puts a gift piece (the gift shape, kind 46) into slot `index`,
+    // replacing its piece; the other slots are left alone.
+    void generateGiftAt(int index, int score);
 
     std::array<std::unique_ptr<TerisShapeDefine>, kSlotCount> slots;
 

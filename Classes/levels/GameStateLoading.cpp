@@ -5,12 +5,14 @@
 
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
+#include "engine/base/Background.h"
 #include "engine/base/BuildConfig.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 #include "engine/net/Http.h"
 #include "levels/LevelData.h"
+#include "levels/LevelReply.h"
 #include "levels/levelLayer.h"
 
 #include <cstdint>
@@ -126,27 +128,39 @@ bool GameState::checkResourceAndUserdef() {
     return false;
 }
 
-namespace {
-
-// Stores a reply of the level server. Only a level data file is kept: a
-// reply that parses as JSON but has no "levelData" array would otherwise be
-// trusted by its "Version" and stop every level from starting.
-void storeLevelReply(const eng::HttpResponse& r) {
-    GameState::instance()->levelRequestIdle = true;
-    if (!r.ok || r.status != 200 || r.body.empty()) return;
-    LevelData::Doc doc = LevelData::parse(r.body);
-    if (!doc || !LevelData::levels(doc)) return;
-    std::string path = LevelData::downloadedPath();
-    // Temporary file, flushed, renamed into place: a process killed during
-    // the write leaves the previous copy intact.
-    if (!eng::Files::writeFileAtomic(path, levelLayer::JsonToString(*doc))) {
-        eng::logError("Open File '%s' Failed.", path.c_str());
-        return;
+// The HTTP layer has logged transfers that failed; every other refusal is
+// one log line here.
+void GameState::levelReplyArrived(const eng::HttpResponse& r) {
+    auto finish = [] { GameState::instance()->levelRequestIdle = true; };
+    if (!r.ok) return finish();
+    if (r.status != 200) {
+        // 204: the server has nothing newer, the usual answer.
+        if (r.status != 204) eng::logError("level server: reply %ld refused", r.status);
+        return finish();
     }
-    eng::Settings::instance().setInt("jsonVersion", LevelData::versionOf(*doc));
+    // The reply would replace the copy in use now.
+    const LevelData::Doc inUse = LevelData::choose();
+    const int needed = LevelData::levelsNeeded(inUse ? LevelData::startableLevels(*inUse) : -1);
+    const std::string path = LevelData::downloadedPath();
+    eng::Background::run([body = r.body, needed, path]() -> eng::Background::Continuation {
+        LevelReply reply = readLevelReply(body, needed);
+        // Temporary file, flushed, renamed into place: a process killed during
+        // the write leaves the previous copy intact.
+        const bool stored = reply.usable && eng::Files::writeFileAtomic(path, reply.text);
+        return [reply = std::move(reply), stored, path] {
+            GameState::instance()->levelRequestIdle = true;
+            if (!reply.usable) {
+                eng::logError("level server: reply refused: %s", reply.why.c_str());
+                return;
+            }
+            if (!stored) {
+                eng::logError("Open File '%s' Failed.", path.c_str());
+                return;
+            }
+            eng::Settings::instance().setInt("jsonVersion", reply.version);
+        };
+    });
 }
-
-} // namespace
 
 void GameState::getLevelJsonFromSever() {
     if (!levelRequestIdle) return;
@@ -159,5 +173,5 @@ void GameState::getLevelJsonFromSever() {
     std::string url = eng::buildSetting("GAME_LEVEL_SERVER_URL") + "config/level/v1/";
     // The reply is applied to the record that exists when it arrives (the
     // record is process-wide; it is never dereferenced through a stale pointer).
-    eng::HttpClient::instance().post(url, body, "getLevelJsonFromSever", storeLevelReply);
+    eng::HttpClient::instance().post(url, body, "getLevelJsonFromSever", levelReplyArrived);
 }

@@ -1,11 +1,13 @@
 #include "levels/LevelData.h"
 
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 
-#include <rapidjson/error/en.h>
-
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -36,6 +38,8 @@ bool stampOf(const std::string& path, Stamp& out) {
 struct Entry {
     Stamp stamp;
     LevelData::Doc doc; // null: the file did not parse
+    int startable = -1; // LevelData::startableLevels of doc
+    std::string why;    // why doc is null
 };
 
 std::map<std::string, Entry>& cache() {
@@ -50,44 +54,49 @@ struct InPlace {
     rapidjson::Document doc;
 };
 
-LevelData::Doc parseInPlace(std::string text) {
+LevelData::Doc parseInPlace(std::string text, std::string* error) {
     auto holder = std::make_shared<InPlace>();
     holder->text = std::move(text);
-    holder->doc.ParseInsitu<rapidjson::kParseIterativeFlag>(&holder->text[0]);
-    if (holder->doc.HasParseError()) return nullptr;
+    if (!eng::parseJsonInPlace(holder->doc, &holder->text[0], holder->text.size(), error)) return nullptr;
     return LevelData::Doc(holder, &holder->doc);
 }
 
-// Parsed document of a file, through the cache. Null when unreadable or not JSON.
-LevelData::Doc load(const std::string& path) {
+// Parsed document of a file, through the cache. Its doc is null when the
+// file is unreadable or not JSON.
+Entry load(const std::string& path) {
     Stamp now;
     if (!stampOf(path, now)) {
         cache().erase(path);
-        return nullptr;
+        Entry missing;
+        missing.why = "missing";
+        return missing;
     }
     auto it = cache().find(path);
-    if (it != cache().end() && it->second.stamp == now) return it->second.doc;
+    if (it != cache().end() && it->second.stamp == now) return it->second;
     bool ok = false;
     std::string text = eng::Files::instance().readText(path, &ok, kMaxFileBytes);
-    LevelData::Doc doc = ok ? parseInPlace(std::move(text)) : nullptr;
+    Entry e;
+    e.stamp = now;
+    if (!ok) e.why = now.size > static_cast<int64_t>(kMaxFileBytes) ? "larger than 64 MB" : "unreadable";
+    else if (!(e.doc = parseInPlace(std::move(text), &e.why))) e.why = "not JSON (" + e.why + ")";
+    e.startable = e.doc ? LevelData::startableLevels(*e.doc) : -1;
     // A file rewritten while we read it gets another stamp: cache only what
     // matches the stamp taken after reading.
     Stamp after;
-    if (stampOf(path, after) && after == now) cache()[path] = Entry{now, doc};
-    return doc;
+    if (stampOf(path, after) && after == now) cache()[path] = e;
+    return e;
 }
 
 } // namespace
 
-LevelData::Doc LevelData::parse(const std::string& text) {
+LevelData::Doc LevelData::parse(const std::string& text, std::string* error) {
     auto doc = std::make_shared<rapidjson::Document>();
-    doc->Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc->HasParseError()) return nullptr;
+    if (!eng::parseJson(*doc, text, error)) return nullptr;
     return doc;
 }
 
 LevelData::Doc LevelData::packaged() {
-    return load(eng::Files::instance().fullPath(kFileName));
+    return load(eng::Files::instance().fullPath(kFileName)).doc;
 }
 
 int LevelData::versionOf(const rapidjson::Value& doc) {
@@ -113,14 +122,41 @@ const rapidjson::Value* LevelData::levels(const Doc& doc) {
     return l && l->IsArray() ? l : nullptr;
 }
 
+int LevelData::startableLevels(const rapidjson::Value& doc) {
+    const rapidjson::Value* l = leveljson::member(doc, "levelData");
+    if (!l || !l->IsArray()) return -1;
+    for (const rapidjson::Value& entry : l->GetArray()) {
+        const rapidjson::Value* name = leveljson::member(entry, "levelName");
+        if (!name || !name->IsString()) return -1;
+    }
+    return l->Size() > 0 ? static_cast<int>(l->Size()) - 1 : 0;
+}
+
+int LevelData::levelsNeeded(int startableNow) {
+    int reached = eng::Settings::instance().getInt("levelBest", 0);
+    return std::max(1, std::min(reached, startableNow));
+}
+
 LevelData::Doc LevelData::choose() {
-    Doc pack = packaged();
-    int packagedV = pack ? versionOf(*pack) : 0;
-    int trusted = eng::Settings::instance().getInt("jsonVersion", 0);
-    if (packagedV >= trusted) return pack;
-    Doc down = load(downloadedPath());
-    if (levels(down)) return down;
-    return pack;
+    Entry pack = load(eng::Files::instance().fullPath(kFileName));
+    int packagedV = pack.doc ? versionOf(*pack.doc) : 0;
+    eng::Settings& settings = eng::Settings::instance();
+    int trusted = settings.getInt("jsonVersion", 0);
+    if (packagedV >= trusted) return pack.doc;
+    const std::string path = downloadedPath();
+    Entry down = load(path);
+    const int needed = levelsNeeded(pack.startable);
+    if (down.doc && down.startable >= needed) return down.doc;
+    // Trusting its version any longer would keep asking the server for
+    // updates of a copy we cannot use.
+    std::string why = !down.doc            ? down.why
+                      : down.startable < 0 ? "not a level file"
+                                           : "only " + std::to_string(down.startable) + " of the " +
+                                                 std::to_string(needed) + " levels needed";
+    eng::logError("level data: %s (version %d) cannot serve (%s); the packaged copy is used", path.c_str(),
+                  trusted, why.c_str());
+    settings.setInt("jsonVersion", 0);
+    return pack.doc;
 }
 
 void LevelData::clearCache() { cache().clear(); }
@@ -131,6 +167,11 @@ const rapidjson::Value* member(const rapidjson::Value& obj, const char* key) {
     if (!obj.IsObject()) return nullptr;
     auto it = obj.FindMember(key);
     return it == obj.MemberEnd() ? nullptr : &it->value;
+}
+
+bool isPlaceholder(const rapidjson::Value& entry) {
+    const rapidjson::Value* name = member(entry, "levelName");
+    return name && name->IsString() && std::strcmp(name->GetString(), "TODO") == 0;
 }
 
 int textInt(const rapidjson::Value& obj, const char* key) {

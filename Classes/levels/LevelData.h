@@ -18,10 +18,12 @@ class LevelData {
 public:
     using Doc = std::shared_ptr<const rapidjson::Document>;
 
-    // The copy the game must read. A downloaded copy that cannot be read, does
-    // not parse or has no "levelData" array falls back to the packaged copy, so
-    // a damaged download can never stop levels from starting. Null when no
-    // copy parses at all (callers treat that as "no levels").
+    // The copy the game must read. A downloaded copy that cannot serve (not
+    // readable, not JSON, not a level file, or fewer startable levels than
+    // levelsNeeded() asks of it) is set aside: one log line, "jsonVersion"
+    // back to 0 so the next update check asks from the packaged version, and
+    // the packaged copy serves. A damaged download can never stop levels from
+    // starting. Null when no copy parses at all (callers: "no levels").
     static Doc choose();
 
     // The packaged copy, parsed (null when missing or not JSON).
@@ -36,9 +38,20 @@ public:
     // "Version" of a document (0 when missing or not an integer).
     static int versionOf(const rapidjson::Value& doc);
 
-    // Parses outside JSON text with the iterative parser (deep nesting cannot
-    // exhaust the stack). Null when the text does not parse.
-    static Doc parse(const std::string& text);
+    // The levels of a level data file that can be started: every entry of
+    // its "levelData" array but the last. -1 when the document is no level
+    // file: no such array, or an entry that is not a level object (an object
+    // whose "levelName" is text).
+    static int startableLevels(const rapidjson::Value& doc);
+    // How many startable levels a downloaded copy must hold to replace a copy
+    // holding `startableNow`: as many as the player has reached
+    // ("levelBest", at least 1), though never more than that copy has (a
+    // player who won its last level has reached one beyond it). Main thread.
+    static int levelsNeeded(int startableNow);
+
+    // Parses outside JSON text (eng::parseJson: iterative, depth-bounded).
+    // Null when the text does not parse; `error` then says why. Any thread.
+    static Doc parse(const std::string& text, std::string* error = nullptr);
 
     // Drops the cached documents (tests; after the resource paths change).
     static void clearCache();
@@ -54,4 +67,6 @@ int intValue(const rapidjson::Value& obj, const char* key);
 float numberValue(const rapidjson::Value& obj, const char* key);
 // The member if obj is an object that has it, else null.
 const rapidjson::Value* member(const rapidjson::Value& obj, const char* key);
+// A placeholder entry ("levelName" exactly "TODO"): shown locked, never started.
+bool isPlaceholder(const rapidjson::Value& entry);
 } // namespace leveljson

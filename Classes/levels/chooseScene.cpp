@@ -105,6 +105,10 @@ void chooseScene::jumpToLevelModel() {
         [](float) {
             int nowLevel = eng::Settings::instance().getInt("nowLevel", 0);
             if (nowLevel == 0) nowLevel = 1;
+            // A stored placeholder (saved by a build that let one start)
+            // would leave the button dead: the last real level before it
+            // is played instead.
+            nowLevel = levelLayer::realLevelAtOrBelow(nowLevel);
             // The map is never shown: creating it resets the attempt, and the
             // play scene replaces this one.
             if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(nowLevel);

@@ -2,7 +2,9 @@
 
 #include "app/AudioCtrl.h"
 #include "board/TerisBoardModel.h"
+#include "board/TerisChoiceModel.h"
 #include "engine/base/Director.h"
+#include "engine/base/Random.h"
 #include "engine/base/Settings.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
@@ -11,6 +13,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace {
 levelLayer::PlaySceneFactory& playFactory() {
     static levelLayer::PlaySceneFactory f;
     return f;
+}
+levelLayer::AttemptSeedSource& seedSource() {
+    static levelLayer::AttemptSeedSource s;
+    return s;
 }
 } // namespace
 
@@ -56,6 +63,8 @@ levelLayer& levelLayer::screen() {
 }
 
 void levelLayer::setPlaySceneFactory(PlaySceneFactory f) { playFactory() = std::move(f); }
+
+void levelLayer::setAttemptSeedSource(AttemptSeedSource source) { seedSource() = std::move(source); }
 
 void levelLayer::resetAttempt() {
     GameState* gs = GameState::instance();
@@ -158,17 +167,55 @@ void levelLayer::loadBaseRate(const rapidjson::Value& levels) {
     for (const Weight& w : kDefaultWeights) saveToMap(w.key, levels);
 }
 
+namespace {
+// Entry n of the level data when level n may be started: unlocked, within
+// the startable range (the last entry never starts) and not a placeholder.
+const rapidjson::Value* startableEntry(const rapidjson::Value* levels, int n) {
+    if (!levels || eng::Settings::instance().getInt("levelBest", 0) < n) return nullptr;
+    const int count = static_cast<int>(levels->Size());
+    if (n < 1 || n > count - 1) return nullptr;
+    const rapidjson::Value& entry = (*levels)[static_cast<rapidjson::SizeType>(n - 1)];
+    return leveljson::isPlaceholder(entry) ? nullptr : &entry;
+}
+} // namespace
+
+bool levelLayer::canStartLevel(int n) {
+    return startableEntry(LevelData::levels(LevelData::choose()), n) != nullptr;
+}
+
+int levelLayer::realLevelAtOrBelow(int n) {
+    const rapidjson::Value* levels = LevelData::levels(LevelData::choose());
+    if (!levels) return n;
+    const auto placeholder = [levels](int k) {
+        return k >= 1 && k <= static_cast<int64_t>(levels->Size()) &&
+               leveljson::isPlaceholder((*levels)[static_cast<rapidjson::SizeType>(k - 1)]);
+    };
+    int k = n;
+    while (placeholder(k)) --k;
+    return k >= 1 ? k : n;
+}
+
 void levelLayer::jumpToLevelN(int n) {
-    if (eng::Settings::instance().getInt("levelBest", 0) < n) return;
+    if (!loadLevelN(n)) return;
+    if (playFactory()) {
+        if (eng::Scene* next = playFactory()()) eng::Director::instance()->replaceScene(next);
+    }
+}
+
+bool levelLayer::loadLevelN(int n) {
     LevelData::Doc doc = LevelData::choose();
     const rapidjson::Value* levels = LevelData::levels(doc);
-    if (!levels) return;
-    int count = static_cast<int>(levels->Size());
-    if (n < 1 || n > count - 1) return;
+    const rapidjson::Value* found = startableEntry(levels, n);
+    if (!found) return false;
 
+    if (seedSource()) {
+        const uint32_t seed = seedSource()(n);
+        eng::Random::seed(seed);
+        eng::Random::seedC(seed);
+    }
     AudioCtrl::playEffect("anjian.mp3");
 
-    const rapidjson::Value& entry = (*levels)[static_cast<rapidjson::SizeType>(n - 1)];
+    const rapidjson::Value& entry = *found;
     rapidjson::Value null;
     const rapidjson::Value* info = leveljson::member(entry, "levelInfo");
     const rapidjson::Value* choice = leveljson::member(entry, "levelChoice");
@@ -196,9 +243,12 @@ void levelLayer::jumpToLevelN(int n) {
         int v = shape->IsInt() ? shape->GetInt() : 0;
         gs->boardSize = v == 3 ? 10 : v == 2 ? 9 : 8;
     }
+    // The board and the tray outlive the scene that played before, however
+    // it was left (next level, restart, retry): every level starts from an
+    // empty board of its size and an empty tray, then takes its own layout.
+    TerisBoardModel::boardModel()->resetBoard();
+    TerisChoiceModel* tray = TerisChoiceModel::choiceModel();
+    for (int i = 0; i < tray->choiceCnt(); ++i) tray->freeAt(i);
     gs->loadFromFile();
-
-    if (playFactory()) {
-        if (eng::Scene* next = playFactory()()) eng::Director::instance()->replaceScene(next);
-    }
+    return true;
 }

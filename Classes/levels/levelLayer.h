@@ -20,6 +20,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,16 @@ public:
 
     // Starts level n (1-based) or does nothing when it may not be started.
     void jumpToLevelN(int n);
+    // What jumpToLevelN does before it changes the scene: the button sound,
+    // the game state, the stored layout and the board and tray models of
+    // level n. False (nothing done) when level n may not be started.
+    static bool loadLevelN(int n);
+    // Whether jumpToLevelN(n) would start a level: n is unlocked ("levelBest"),
+    // below the last entry of the level data and not a placeholder.
+    static bool canStartLevel(int n);
+    // n, or when entry n is a placeholder the nearest level below it that
+    // is not (n when there is none).
+    static int realLevelAtOrBelow(int n);
 
     // Fills GameState::baseRate for level nowLevel from the "levelData" array.
     static void loadBaseRate(const rapidjson::Value& levels);
@@ -56,6 +67,16 @@ public:
     // running scene stays.
     using PlaySceneFactory = std::function<eng::Scene*()>;
     static void setPlaySceneFactory(PlaySceneFactory f);
+
+    // Every level start that passes its checks is a new attempt. When a
+    // seed source is installed, it is asked first, before the start changes
+    // anything, and the shared random engines (the mt19937 and the C
+    // library's rand()) are seeded with its answer, so that the attempt is
+    // given by its level, its seed and its input. A host that records
+    // attempts installs one that draws and keeps the seed; a replay gives
+    // back the recorded one. Without a source the engines run on.
+    using AttemptSeedSource = std::function<uint32_t(int level)>;
+    static void setAttemptSeedSource(AttemptSeedSource source);
 
     // The 21 spawn-weight names in table order, with their defaults.
     struct Weight {

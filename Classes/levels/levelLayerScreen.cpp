@@ -24,7 +24,6 @@ const char* const kLevelFont = "fonts/guankashuzi.fnt";
 const char* const kOpenButton = "c_checkpoint1.png";
 const char* const kButtonShadow = "c_checkpoint2.png";
 const char* const kLockedButton = "c_checkpoint3.png";
-const char* const kPlaceholder = "TODO";
 
 // The level number of a "levelName": its leading decimal digits, 0 when it
 // has none (such a button starts nothing, level 0 never starts).
@@ -40,11 +39,6 @@ int levelNumberOf(const rapidjson::Value& entry) {
 // The page of a level; levels below 1 (bad stored values) count as page 0,
 // where no button carries their number.
 int pageOf(int level) { return level >= 1 ? (level - 1) / levelLayer::kLevelsPerPage : 0; }
-
-bool isPlaceholder(const rapidjson::Value& entry) {
-    const rapidjson::Value* name = leveljson::member(entry, "levelName");
-    return name && name->IsString() && std::string(name->GetString()) == kPlaceholder;
-}
 
 } // namespace
 
@@ -159,7 +153,7 @@ void levelLayer::fillPage(eng::Node* page, int i) {
         page->addChild(button, 2);
         eng::Sprite* shadow = screenkit::addSprite(page, kButtonShadow, at + Vec2(0, -8), 1);
 
-        if (!isPlaceholder(entry)) {
+        if (!leveljson::isPlaceholder(entry)) {
             const int number = levelNumberOf(entry);
             button->setTag(number);
             getLevelNum(number, at + Vec2(0, size.height * 0.5f), page);

@@ -47,6 +47,14 @@ eng::Vec2 posOf(eng::Node* parent, const char* name) {
     eng::Node* n = parent ? parent->getChildByName(name) : nullptr;
     return n ? n->getPosition() : eng::Vec2();
 }
+// A score that is reached keeps showing: its check mark goes after the
+// label's right end (and 10 lower), anchored by its left side.
+const eng::Vec2 kAfterLabel(0, 0.5f);
+eng::Vec2 afterLabel(eng::Node* parent, const char* name) {
+    eng::Node* n = parent ? parent->getChildByName(name) : nullptr;
+    if (!n) return eng::Vec2();
+    return eng::Vec2(n->getBoundingBox().maxX(), n->getPositionY() - 10);
+}
 void bossLogo(eng::Node* parent, const GameState& gs) {
     if (auto* s = parent ? parent->getChildByName<eng::Sprite>("x1Logo") : nullptr) {
         s->setTexture(bossPicture(gs));
@@ -248,12 +256,14 @@ void initGoals(levelPlayScene& scene) {
     }
 }
 
-void showCompleteTask(levelPlayScene& scene, const std::string& name, const eng::Vec2& position) {
+void showCompleteTask(levelPlayScene& scene, const std::string& name, const eng::Vec2& position,
+                      const eng::Vec2& anchor) {
     if (scene.getChildByName(name)) return;
     eng::Node* bar = goalBar(scene);
     eng::Sprite* mark = eng::Sprite::create("f_huode.png");
     if (!bar || !mark) return;
     mark->setScale(0.7f);
+    mark->setAnchorPoint(anchor);
     mark->setPosition(scene.convertToNodeSpace(bar->convertToWorldSpace(position)));
     scene.addChild(mark, 8, name);
     mark->runAction(eng::Sequence::create(
@@ -266,12 +276,14 @@ void refreshBossCoin(levelPlayScene& scene) {
     if (!label) return;
     label->stopAllActions();
     label->setString(num(gs->bossHits));
-    label->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::CallFunc::create([] {
+    eng::Weak<levelPlayScene> weak(&scene);
+    label->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::CallFunc::create([weak] {
                                                 GameState* g = GameState::instance();
-                                                if (g->bossHits < g->bossHpTotal) return;
+                                                levelPlayScene* s = weak.get();
+                                                if (!s || g->bossHits < g->bossHpTotal) return;
                                                 g->bossHits = g->bossHpTotal;
-                                                // The boss views' defeat animation belongs to
-                                                // the boss module (runSuccessAction).
+                                                if (levelPlayScene::hooks().bossesDefeated)
+                                                    levelPlayScene::hooks().bossesDefeated(*s);
                                             })}));
 }
 
@@ -284,8 +296,8 @@ void updateScore(levelPlayScene& scene) {
         if (gs.collectCount < gs.missionScore) {
             setText(bar, "x0ScoreTex", pair(gs.missionScore, gs.collectCount));
         } else {
-            showCompleteTask(scene, kLeftMark, posOf(bar, "x0ScoreTex") + eng::Vec2(50, -10));
             setText(bar, "x0ScoreTex", pair(gs.missionScore, gs.missionScore));
+            showCompleteTask(scene, kLeftMark, afterLabel(bar, "x0ScoreTex"), kAfterLabel);
         }
         break;
     case 2:
@@ -299,7 +311,7 @@ void updateScore(levelPlayScene& scene) {
             setText(bar, "x2ScoreTex", pair(gs.missionScore, gs.collectCount));
         } else {
             setText(bar, "x2ScoreTex", pair(gs.missionScore, gs.missionScore));
-            showCompleteTask(scene, kRightMark, posOf(bar, "x2ScoreTex"));
+            showCompleteTask(scene, kRightMark, afterLabel(bar, "x2ScoreTex"), kAfterLabel);
         }
         nextFrame(scene, "goalTask", [weak] {
             if (levelPlayScene* s = weak.get())

@@ -52,8 +52,10 @@ void updateScore(levelPlayScene& scene);
 // Boss goal: shows bossHits; 2 s later, once the boss is broken, clamps
 // bossHits and plays the bosses' defeat animation.
 void refreshBossCoin(levelPlayScene& scene);
-// A check mark named `name` over the goal bar's point `position` (once).
-void showCompleteTask(levelPlayScene& scene, const std::string& name, const eng::Vec2& position);
+// A check mark named `name` over the goal bar's point `position` (once),
+// `anchor` of the mark on that point.
+void showCompleteTask(levelPlayScene& scene, const std::string& name, const eng::Vec2& position,
+                      const eng::Vec2& anchor = eng::Vec2(0.5f, 0.5f));
 // The success test: marks the level won once and opens the success screen.
 void checkLevelSuccess(levelPlayScene& scene);
 

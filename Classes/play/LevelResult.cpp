@@ -22,6 +22,7 @@
 #include "play/levelPlayScene.h"
 #include "promo/InterInstance.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace result {
@@ -51,7 +52,8 @@ eng::Node* loadPanel(levelPlayScene& scene, const char* file, const char* name, 
     panel->setName(name);
     panel->setScale(g_scaleForContent);
     panel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    panel->setPosition(screenkit::visibleCentre() + Vec2(0, kPanelLift));
+    const float above = screenkit::visibleSize().height / 2 + panel->getBoundingBox().size.height / 2 + kPanelMargin;
+    panel->setPosition(screenkit::visibleCentre() + Vec2(0, std::max(kPanelLift, above)));
     scene.addChild(panel, z);
     return panel;
 }
@@ -99,10 +101,15 @@ eng::Action* pulse() {
     return forever;
 }
 
+// The next level, or the map after the last level that can be played.
 void leaveForNextLevel(Weak weak) {
     levelPlayScene* scene = weak.get();
     if (!scene) return;
     GameState* gs = GameState::instance();
+    if (!levelLayer::canStartLevel(gs->nowLevel + 1)) {
+        scene->clearAndBackToLevel(false); // the next button has clicked
+        return;
+    }
     gs->nowLevel += 1;
     eng::RefPtr<levelLayer> map(levelLayer::create());
     if (map) map->jumpToLevelN(gs->nowLevel);
@@ -113,7 +120,6 @@ void onNext(Weak weak, eng::Button* next) {
     if (!scene) return;
     AudioCtrl::playEffect(screenkit::kButtonSound);
     GameState* gs = GameState::instance();
-    if (gs->nowLevel + 1 == gs->levelCount) return;
     eng::Node* panel = scene->getChildByName(kSuccessName);
     if (!panel) return;
     next->setTouchEnabled(false);
@@ -290,26 +296,35 @@ void gameOverUI(levelPlayScene& scene) {
     showLevelResult(panel);
 
     if (cont) {
-        cont->addClickEventListener([weak](eng::Node* b) {
+        // One video per tap until it is answered: the button takes no touches
+        // while a video is asked for, and only a video closed without the
+        // reward gives it back.
+        auto asking = std::make_shared<bool>(false);
+        cont->addClickEventListener([weak, asking](eng::Node* b) {
+            if (*asking) return;
+            *asking = true;
             AudioCtrl::playEffect(screenkit::kButtonSound);
             GameState* gs = GameState::instance();
             gs->videoCount += 1;
             gs->wheelVideoReady = false;
             eng::Weak<eng::Button> button(static_cast<eng::Button*>(b));
+            static_cast<eng::Button*>(b)->setTouchEnabled(false);
             // One reward per show, however often the host reports it.
             auto granted = std::make_shared<bool>(false);
             VideoAdUtils* video = AdUtils::instance()->getVideoAdUtils();
             video->showVideo(
                 kVideoPlace,
-                [] {
+                [button, asking, granted] {
                     if (AdUtils* ads = AdUtils::existing()) ads->getVideoAdUtils()->preload(kVideoPlace);
+                    if (*granted) return;
+                    *asking = false;
+                    if (eng::Button* c = button.get()) c->setTouchEnabled(true);
                 },
-                [weak, button, granted] {
+                [weak, granted] {
                     if (AdUtils* ads = AdUtils::existing()) ads->getVideoAdUtils()->preload(kVideoPlace);
                     levelPlayScene* s = weak.get();
                     if (*granted || !s) return;
-                    *granted = true;
-                    if (eng::Button* c = button.get()) c->setTouchEnabled(false); // the screen is going
+                    *granted = true; // the screen is going: the button stays off
                     s->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::CallFunc::create([weak] {
                                                            levelPlayScene* sc = weak.get();
                                                            if (!sc) return;
@@ -369,7 +384,7 @@ void runGameoverAction(levelPlayScene& scene) {
              levelPlayScene* s = weak.get();
              if (!s) return;
              TerisBoardModel::boardModel()->overSetEnable(s->board);
-             // Removing the boss views belongs to the boss module.
+             if (levelPlayScene::hooks().bossesRemove) levelPlayScene::hooks().bossesRemove(*s);
          }),
          eng::DelayTime::create(1), eng::CallFunc::create([weak] {
              levelPlayScene* s = weak.get();

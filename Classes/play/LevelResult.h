@@ -28,7 +28,11 @@ constexpr const char* kInterPlace = "Inter";
 constexpr const char* kVideoPlace = "Video";
 constexpr int kPulseTag = 0x70b1;   // the continue button's pulse
 constexpr int kFireworkTag = 0x70b2; // the celebration sprites
-constexpr float kPanelLift = 1000;  // design units above the centre before moving in
+// Design units above the centre where a panel waits before it moves in: at
+// least this, and always far enough for the whole panel to be off the top
+// of the screen.
+constexpr float kPanelLift = 1000;
+constexpr float kPanelMargin = 20;
 
 // Sends the result report `event` ("cp_success", "cp_fail", "cp_replay")
 // with the attempt's counters.

@@ -177,7 +177,7 @@ void TerisBoard::leaveCell(TerisTile* view, int index, const eng::Size& s, Piece
                                                 eng::RemoveSelf::create()}));
         upFunc(view, k);
     } else {
-        pieces[piece] = k;
+        pieces.emplace_back(piece, k);
     }
 }
 

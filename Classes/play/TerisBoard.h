@@ -21,8 +21,9 @@
 #include "engine/scene/Node.h"
 
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace eng { class Sprite; }
 class TerisTile;
@@ -63,10 +64,11 @@ public:
     bool gridForPostion(const eng::Vec2& point, int& row, int& col) const;
 
     // --- refresh and leave effects --------------------------------------------------
-    // Sprite -> tile kind, ordered by the sprite's address (so the order in
-    // which pieces start is arbitrary but fixed for one call). The sprites are
+    // Sprite and tile kind, in the order the cells were walked (rows from
+    // the bottom, then columns), so that the pieces draw their random
+    // delays and paths in the same order on every run. The sprites are
     // retained by their parents while listed.
-    using PieceList = std::map<eng::Sprite*, int>;
+    using PieceList = std::vector<std::pair<eng::Sprite*, int>>;
 
     // The refresh pass. Cheap (one flag test) when the model is unchanged.
     // Re-entrant: a gift check inside it may change the model and run it

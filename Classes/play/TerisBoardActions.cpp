@@ -286,7 +286,7 @@ void TerisBoardModel::overSuccess(TerisBoard* board) {
                 piece->setPosition((c + 0.5f) * s.width, (r + 0.5f) * s.height);
             }
             board->addChild(piece, 20);
-            pieces[piece] = cell.color;
+            pieces.emplace_back(piece, cell.color);
         }
     }
     if (board) board->dropFunc(pieces, true);

@@ -128,7 +128,36 @@ void TerisChoice::showUpChoice(int mode, int score) {
         updateFromModel();
     }
     confirmAbleFunc();
+    slideIn();
+    if (GameState::instance()->giftPending) {
+        // Every slot was filled with the gift shape; only the middle one stays.
+        removeChoiceAt(0, score);
+        removeChoiceAt(2, score);
+    }
+}
 
+void TerisChoice::offerGift(int score) {
+    eng::Node* parent = parent_.get();
+    if (!parent) return;
+    constexpr int kMiddle = 1;
+    TerisChoiceModel* m = model();
+    if (int(pieces_.size()) != TerisChoiceModel::kSlotCount) updateFromModel();
+    if (current_ == kMiddle) current_ = -1;
+    removePiece(pieces_[kMiddle].get());
+    m->generateGiftAt(kMiddle, score);
+    const TerisShapeDefine* def = m->choiceAt(kMiddle);
+    TerisShape* gift = def ? TerisShape::create(def->tileDef, cellSize_, def->cells) : nullptr;
+    if (gift) {
+        gift->setVisible(false);
+        parent->addChild(gift, kPieceZ);
+    }
+    pieces_[kMiddle] = gift;
+    slideIn(kMiddle);
+}
+
+void TerisChoice::slideIn(int only) {
+    eng::Node* parent = parent_.get();
+    if (!parent) return;
     const float width = eng::Director::instance()->getVisibleSize().width;
     eng::Weak<TerisChoice> self(this);
     for (int i = 0; i < int(pieces_.size()) && i < TerisChoiceModel::kSlotCount; ++i) {
@@ -150,28 +179,30 @@ void TerisChoice::showUpChoice(int mode, int score) {
         }));
     }
 
-    if (GameState::instance()->giftPending) {
-        // Every slot was filled with the gift shape; only the middle one stays.
-        removeChoiceAt(0, score);
-        removeChoiceAt(2, score);
+    // Scheduled callbacks, not actions on the parent: a board shake stops
+    // every action on the scene, and would take the slide sound and the
+    // goal items of a tray drawn in the same step with it. Each fill has
+    // keys of its own, so a fill that follows within 1.3 s does not cancel
+    // this one's.
+    const int serial = ++fillSerial_;
+    const float at[3] = {0.3f, 0.8f, 1.3f};
+    for (int k = 0; k < 3; ++k) {
+        char key[40];
+        std::snprintf(key, sizeof key, "trayFill%d_%d", serial, k);
+        parent->scheduleOnce(
+            [self, first = k == 0, only](float) {
+                TerisChoice* t = self.get();
+                if (!t) return;
+                if (first) {
+                    AudioCtrl::playEffect(kSlideSound);
+                    if (only < 0) t->upateSpColor();
+                    else if (only < int(t->pieces_.size()) && t->pieces_[size_t(only)])
+                        t->pieces_[size_t(only)]->updateSpColor();
+                }
+                t->refreshUsable();
+            },
+            at[k], key);
     }
-
-    auto refresh = [self](bool first) {
-        return eng::CallFunc::create([self, first]() {
-            TerisChoice* t = self.get();
-            if (!t) return;
-            if (first) {
-                AudioCtrl::playEffect(kSlideSound);
-                t->upateSpColor();
-            }
-            t->refreshUsable();
-        });
-    };
-    parent->runAction(eng::Sequence::create({
-        eng::DelayTime::create(0.3f), refresh(true),
-        eng::DelayTime::create(0.5f), refresh(false),
-        eng::DelayTime::create(0.5f), refresh(false),
-    }));
 }
 
 void TerisChoice::refreshUsable() {

@@ -66,6 +66,11 @@ public:
     // touch blocker, and 0.3 s, 0.8 s and 1.3 s later refreshes the grey
     // state (the first time also choosing the special elements).
     void showUpChoice(int mode, int score);
+    // A gift won on the wheel (GameState::giftPending and giftKind set):
+    // the gift piece takes the middle slot, whose piece goes, and slides in;
+    // the side pieces stay, so that there is something to lay for the gift
+    // to act on.
+    void offerGift(int score);
     // With all three entries filled and none fitting: empties the tray and
     // draws again in mode 2, at most kMaxRedraws times.
     void confirmAbleFunc();
@@ -93,6 +98,10 @@ public:
 
 private:
     void addBlocker();
+    // Slides the hidden pieces in and schedules the refreshes of their grey
+    // state; the first refresh plays the slide sound and chooses the
+    // special elements of every piece (only of piece `only` when given).
+    void slideIn(int only = -1);
     void refreshUsable();
     eng::Vec2 toParent(const eng::Vec2& world) const;
     void removePiece(TerisShape* piece);
@@ -105,4 +114,5 @@ private:
     eng::Rect tray_;
     std::vector<eng::RefPtr<TerisShape>> pieces_;
     int current_ = -1;
+    int fillSerial_ = 0; // keys of each fill's delayed refreshes
 };

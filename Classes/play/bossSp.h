@@ -82,6 +82,13 @@ public:
     static void hitAll(int hits);
     // A step without a full line: every listed boss addStaytime().
     static void stayAll();
+    // The boss goal is met: every listed boss breaks apart.
+    static void breakAll();
+    // Every listed boss leaves its board at once (giving up).
+    static void removeAll();
+    // Puts the boss operations into the play scene's hooks; done once at
+    // load time, and again by tests that emptied the hooks.
+    static void installHooks();
 
 private:
     // The goal icon's world position (the goal bar of the running scene, or

@@ -94,23 +94,37 @@ void bossSp::stayAll() {
     for (bossSp* boss : bosses) boss->addStaytime();
 }
 
+void bossSp::breakAll() {
+    const std::vector<bossSp*> bosses = GameState::instance()->bossSprites;
+    for (bossSp* boss : bosses) boss->runSuccessAction();
+}
+
+void bossSp::removeAll() {
+    // Each boss takes itself off the list when it goes.
+    const std::vector<bossSp*> bosses = GameState::instance()->bossSprites;
+    for (bossSp* boss : bosses) boss->removeFromParent();
+}
+
 // --- the play scene's boss hooks ---------------------------------------------------------
 // Installed once at load time, where the play scene is part of the build.
 
 #if __has_include("play/levelPlayScene.h")
 #include "play/levelPlayScene.h"
 
-namespace {
-
-const bool kBossHooksInstalled = [] {
+void bossSp::installHooks() {
     levelPlayScene::Hooks& h = levelPlayScene::hooks();
     h.createBoss = [](levelPlayScene& scene, int type, TerisTile* tile) -> bossSp* {
         return bossSp::createOnBoard(scene.board, type, tile);
     };
     h.bossesHit = [](levelPlayScene&, int hits) { bossSp::hitAll(hits); };
     h.bossesStay = [](levelPlayScene&) { bossSp::stayAll(); };
-    return true;
-}();
+    h.bossesDefeated = [](levelPlayScene&) { bossSp::breakAll(); };
+    h.bossesRemove = [](levelPlayScene&) { bossSp::removeAll(); };
+}
 
+namespace {
+[[maybe_unused]] const bool kBossHooksInstalled = (bossSp::installHooks(), true);
 } // namespace
+#else
+void bossSp::installHooks() {}
 #endif

@@ -6,6 +6,7 @@
 #include "app/ContentScale.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/base/Events.h"
 #include "engine/base/Settings.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -17,6 +18,7 @@
 #include "play/levelPlayScene.h"
 #include "play/levelPlaySly.h"
 
+#include <cmath>
 #include <string>
 
 namespace levelPlayLead {
@@ -42,6 +44,49 @@ eng::Vec2 inScene(levelPlayScene& scene, eng::Node* n) {
     return scene.convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition()));
 }
 
+// A dark overlay from the frame `dark` with a hole ("Hole.png", scaled by
+// holeScale) at `at` in the scene's space, as an inverted clipping node
+// named clipName added to `parent` at clipZ, and the hole's frame
+// ("TileIn.png") named frameName at frameZ. Returns the clipping node.
+eng::Node* addHoleOverlay(levelPlayScene& scene, const std::string& dark, const eng::Vec2& at, float holeScale,
+                          eng::Node& parent, int clipZ, const char* clipName, int frameZ, const char* frameName) {
+    eng::Director* d = eng::Director::instance();
+    const eng::Size v = d->getVisibleSize();
+    const eng::Vec2 centre = scene.convertToNodeSpace(d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
+
+    eng::Sprite* cover = eng::Sprite::createWithSpriteFrameName(dark);
+    if (!cover) cover = eng::Sprite::create(dark);
+    eng::Sprite* hole = eng::Sprite::createWithSpriteFrameName("Hole.png");
+    if (!hole) hole = eng::Sprite::create("Hole.png");
+    if (!cover || !hole) return nullptr;
+    cover->setPosition(centre);
+    cover->setOpacity(175);
+    if (g_scaleForContent < 0.9f) cover->setContentSize(v);
+    hole->setName(kHole);
+    hole->setPosition(at);
+    hole->setScale(holeScale);
+
+    eng::ClippingNode* clip = eng::ClippingNode::create(hole);
+    if (!clip) return nullptr;
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0);
+    clip->addChild(cover);
+    parent.addChild(clip, clipZ, clipName);
+
+    eng::Scale9Sprite* frame = eng::Scale9Sprite::createWithSpriteFrameName("TileIn.png");
+    if (!frame) frame = eng::Scale9Sprite::create("TileIn.png");
+    if (frame) {
+        const eng::Size fs = frame->getContentSize();
+        frame->setCapInsets(eng::Rect(19, 19, fs.width - 38, fs.height - 38));
+        const eng::Size hs = hole->getContentSize();
+        frame->setContentSize(eng::Size(hs.width * holeScale, hs.height * holeScale));
+        frame->setPosition(at);
+        frame->setOpacity(175);
+        parent.addChild(frame, frameZ, frameName);
+    }
+    return clip;
+}
+
 } // namespace
 
 void initfirstLead(levelPlayScene& scene) {
@@ -65,44 +110,14 @@ void initfirstLead(levelPlayScene& scene) {
 
 void leadMoveFunc(levelPlayScene& scene, int n, int row, int col) {
     removeOverlay(scene);
-    eng::Director* d = eng::Director::instance();
-    const eng::Size v = d->getVisibleSize();
-    const eng::Vec2 centre = d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
     const float s = g_scaleForContent;
-
-    eng::Sprite* dark = eng::Sprite::createWithSpriteFrameName("board_blackBox" + std::to_string(n) + ".png");
-    if (!dark) dark = eng::Sprite::create("board_blackBox" + std::to_string(n) + ".png");
-    eng::Sprite* hole = eng::Sprite::createWithSpriteFrameName("Hole.png");
-    if (!hole) hole = eng::Sprite::create("Hole.png");
-    if (!dark || !hole) return;
-    dark->setPosition(centre);
-    dark->setOpacity(175);
-    if (s < 0.9f) dark->setContentSize(v);
-
     eng::Vec2 at = inScene(scene, scene.layoutRoot ? scene.layoutRoot->getChildByName("pgc_board") : nullptr);
     if (n == 1) at.x -= kCellStep * s;
     else if (n == 2) at.y -= kCellStep * s;
     else if (n == 3) at.x += kCellStep * s;
-    hole->setName(kHole);
-    hole->setPosition(at);
-
-    eng::ClippingNode* clip = eng::ClippingNode::create(hole);
+    eng::Node* clip = addHoleOverlay(scene, "board_blackBox" + std::to_string(n) + ".png", at, 1, scene, kClipZ, kClip,
+                                     kFrameZ, kFrame);
     if (!clip) return;
-    clip->setInverted(true);
-    clip->setAlphaThreshold(0);
-    clip->addChild(dark);
-    scene.addChild(clip, kClipZ, kClip);
-
-    eng::Scale9Sprite* frame = eng::Scale9Sprite::createWithSpriteFrameName("TileIn.png");
-    if (!frame) frame = eng::Scale9Sprite::create("TileIn.png");
-    if (frame) {
-        const eng::Size fs = frame->getContentSize();
-        frame->setCapInsets(eng::Rect(19, 19, fs.width - 38, fs.height - 38));
-        frame->setContentSize(hole->getContentSize());
-        frame->setPosition(at);
-        frame->setOpacity(175);
-        scene.addChild(frame, kFrameZ, kFrame);
-    }
 
     eng::Weak<levelPlayScene> self(&scene);
     clip->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::CallFunc::create([self, n, row, col] {
@@ -148,21 +163,46 @@ void advanceLead(levelPlayScene& scene) {
 void initFirstTimeSly(levelPlayScene& scene) {
     scene.slyCharged = true;
     levelPlaySly::showSlyCanUse(scene);
-    eng::Director* d = eng::Director::instance();
-    const eng::Size v = d->getVisibleSize();
-    if (eng::Button* mask = eng::Button::create("board_blackBox4.png", "board_blackBox4.png", "board_blackBox4.png")) {
-        mask->setScale(g_scaleForContent);
-        mask->setPosition(d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
-        mask->setOpacity(0);
-        mask->runAction(eng::FadeTo::create(0.3f, 175));
-        eng::Weak<levelPlayScene> self(&scene);
-        mask->addClickEventListener([self](eng::Node* n) {
-            if (n) n->removeFromParent();
-            if (levelPlayScene* sc = self.get()) levelPlaySly::addSlyFunc(*sc);
-        });
-        scene.addChild(mask, kMaskSlyZ, kMaskSly);
-    }
     eng::Settings::instance().setBool(kOfferedKey, true);
+    eng::Button* button = scene.slyButton;
+    if (!button || !button->getParent()) return;
+
+    // The offer: the screen dimmed but for a hole over the wheel button,
+    // which a tap through the hole opens. A tap anywhere else only takes
+    // the overlay away; the button stays charged and keeps its hint.
+    const eng::Rect box = button->getBoundingBox();
+    const eng::Vec2 at = scene.convertToNodeSpace(
+        button->getParent()->convertToWorldSpace(eng::Vec2(box.midX(), box.midY())));
+    eng::Node* offer = eng::Node::create();
+    scene.addChild(offer, kMaskSlyZ, kMaskSly);
+    const float holeScale = g_scaleForContent * kOfferHoleSize / kHoleSize;
+    if (!addHoleOverlay(scene, "board_blackBox4.png", at, holeScale, *offer, 0, kClip, 1, kFrame)) {
+        offer->removeFromParent();
+        return;
+    }
+    offer->setCascadeOpacityEnabled(true);
+    offer->setOpacity(0);
+    offer->runAction(eng::FadeTo::create(0.3f, 255));
+
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    eng::Weak<eng::Node> weakOffer(offer);
+    const float reach = kOfferHoleSize * g_scaleForContent / 2;
+    listener->onTouchBegan = [weakOffer, reach](eng::Touch* t) {
+        eng::Node* o = weakOffer.get();
+        eng::Node* hole = o ? o->getChildByName(kClip) : nullptr;
+        auto* clip = dynamic_cast<eng::ClippingNode*>(hole);
+        if (!clip || !clip->getStencil()) return false;
+        const eng::Vec2 c = clip->convertToWorldSpace(clip->getStencil()->getPosition());
+        const eng::Vec2 p = t->getLocation();
+        // Through the hole the touch goes on to the wheel button.
+        return std::fabs(p.x - c.x) > reach || std::fabs(p.y - c.y) > reach;
+    };
+    listener->onTouchEnded = [weakOffer](eng::Touch*) {
+        if (eng::Node* o = weakOffer.get())
+            o->runAction(eng::Sequence::create({eng::FadeOut::create(0.2f), eng::RemoveSelf::create()}));
+    };
+    eng::Director::instance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, offer);
 }
 
 } // namespace levelPlayLead

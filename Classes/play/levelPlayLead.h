@@ -23,9 +23,14 @@ constexpr const char* kFrame = "sprite9";
 constexpr const char* kHole = "hole";
 constexpr const char* kMaskSly = "maskSly";
 constexpr int kDone = 4;
-constexpr int kClipZ = 20;
-constexpr int kFrameZ = 21;
-constexpr int kMaskSlyZ = 19;
+// The overlay dims the board and the tray only: the combo sign (8), the
+// pause layer (8 to 10), the wheel (9, 10) and the result screens (19 to 21)
+// are drawn over it, and the hand (levelPlaySly::kHandZ, 7) between.
+constexpr int kClipZ = 6;
+constexpr int kFrameZ = 6;   // added after the overlay, so drawn over it
+constexpr int kMaskSlyZ = 6;
 constexpr float kCellStep = 156; // design units between the three holes
+constexpr float kHoleSize = 170;      // "Hole.png", design units
+constexpr float kOfferHoleSize = 150; // over the wheel button and its bar
 
 } // namespace levelPlayLead

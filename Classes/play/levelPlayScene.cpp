@@ -236,19 +236,20 @@ void levelPlayScene::update(float) {
     if (gs->wheelGiftKind == 0 || !tray) return;
     gs->giftPending = true;
     gs->giftKind = gs->wheelGiftKind == 1 ? 1 : gs->wheelGiftKind == 2 ? 2 : 3;
-    tray->clearChoice();
     gs->easyShapeMode = true;
-    tray->showUpChoice(3, gs->collectCount);
+    // The gift takes the middle slot; the side pieces stay, so the gift has
+    // tiles to act on even on a board the player has just emptied.
+    tray->offerGift(gs->collectCount);
     gs->wheelGiftKind = 0;
 }
 
-void levelPlayScene::clearAndBackToLevel() {
+void levelPlayScene::clearAndBackToLevel(bool clickSound) {
     TerisBoardModel::boardModel()->clearTiles();
     if (tray) tray->clearChoice();
     GameState::instance()->boardPhase = 0;
     unscheduleAllCallbacks();
     eng::Director::instance()->getEventDispatcher()->removeCustomEventListeners("getScore");
     eng::Audio::backend().stopAll();
-    AudioCtrl::playEffect(kButtonSound);
+    if (clickSound) AudioCtrl::playEffect(kButtonSound);
     if (levelLayer* map = levelLayer::create()) eng::Director::instance()->replaceScene(map);
 }

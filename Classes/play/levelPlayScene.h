@@ -109,6 +109,10 @@ public:
         std::function<void(levelPlayScene&, int hits)> bossesHit;
         // A step without a full line: every boss view addStaytime().
         SceneOp bossesStay;
+        // The boss goal is met: every boss view breaks apart.
+        SceneOp bossesDefeated;
+        // The player gave up: every boss view leaves the greyed board.
+        SceneOp bossesRemove;
 
         // Pause layer: add it to the scene at z-order 10 (the scene has
         // checked boardPhase and played the button sound).
@@ -120,7 +124,8 @@ public:
     static levelPlayScene* create();
     bool init() override;
     ~levelPlayScene() override;
-    // Per frame: hands over a gift won on the lucky wheel.
+    // Per frame: hands over a gift won on the lucky wheel (into the tray's
+    // middle slot).
     void update(float dt) override;
 
     // --- the play loop ----------------------------------------------------------
@@ -143,8 +148,9 @@ public:
     eng::Vec2 convertLablePos() const;
     // Schedules the failure test "OverLim" 0.5 s later.
     void checkGameOver();
-    // Leaves for the level map; empties the board and the tray.
-    void clearAndBackToLevel();
+    // Leaves for the level map; empties the board and the tray. The button
+    // sound plays unless the tap that led here has played it already.
+    void clearAndBackToLevel(bool clickSound = true);
     // Called by the goal banner when it closes: first tray fill, guidance.
     void goalBannerClosed();
     // The success test through its hook (also used by the step code).
@@ -188,6 +194,7 @@ public:
     static constexpr float kOverLimDelay = 0.5f;    // seconds
     static constexpr float kDropLift = 150;         // design units added to the drop point's y
     static constexpr int kPreviewKind = 45;
+    static constexpr int kComboZ = 8; // over the guidance overlay, under the pause layer
 
 private:
     void buildLayout(eng::Node* layout);
@@ -202,6 +209,8 @@ private:
     void onTouchEnded(eng::Touch* touch);
     void onTouchCancelled(eng::Touch* touch);
     void updatePreview();
+    // While the wheel button is disabled: whether it can be enabled now.
+    void recheckSlyButton();
     void runCheck();
     void overLim();
     void showCombo(int lines);

@@ -73,10 +73,14 @@ void levelPlayScene::updatePreview() {
         model->clearLayTip();
 }
 
-void levelPlayScene::onTouchEnded(eng::Touch* touch) {
+void levelPlayScene::recheckSlyButton() {
     const bool slyDisabled = hooks().slyButtonDisabled ? hooks().slyButtonDisabled(*this)
                                                        : slyButton && !slyButton->isEnabled();
     if (slyDisabled && hooks().checkCanSlyUse) hooks().checkCanSlyUse(*this);
+}
+
+void levelPlayScene::onTouchEnded(eng::Touch* touch) {
+    recheckSlyButton();
     touchLock = true;
     schedule(
         [this](float) {
@@ -243,7 +247,7 @@ void levelPlayScene::showCombo(int lines) {
     sign->setScale(0.6f);
     sign->setPosition(convertLablePos());
     sign->setOpacity(0);
-    addChild(sign, 10);
+    addChild(sign, kComboZ);
     sign->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0, 255),
                                            eng::FadeOut::create(1.2f), eng::RemoveSelf::create()}));
 }
@@ -276,6 +280,7 @@ void levelPlayScene::setRowsParticle(const PieceMap& pieces) { removalParticles(
 void levelPlayScene::setColsParticle(const PieceMap& pieces) { removalParticles(*this, pieces); }
 
 void levelPlayScene::fourLockDrop(bool turned, const eng::Vec2& position) {
+    recheckSlyButton(); // the wheel may be offered again
     for (int i = 1; i <= 4; ++i) {
         eng::Sprite* lock = eng::Sprite::create("a_lock.png");
         if (!lock) return;

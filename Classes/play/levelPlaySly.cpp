@@ -160,6 +160,7 @@ Slyder* addSlyFunc(levelPlayScene& scene) {
         scene.hand->stopAllActions();
         scene.hand->setVisible(false);
     }
+    scene.removeChildByName(levelPlayLead::kMaskSly); // the first offer, taken
     Slyder* wheel = Slyder::create(scene.slyCharged);
     eng::Scene* running = eng::Director::instance()->getRunningScene();
     if (!wheel || !running) return nullptr;

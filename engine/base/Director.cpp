@@ -113,20 +113,27 @@ void Director::mainLoopStep(float dt) {
     if (dt < 0) dt = 0;
     ++frames_;
     totalTime_ += dt;
+    phase_ = Phase::Queue;
     MainThreadQueue::instance().drain();
     if (Clock::isManual()) Clock::advance(dt);
     if (!paused_) {
+        phase_ = Phase::Scheduler;
         scheduler_->tick(dt);
         // The actions are the last part of the scheduler's tick.
+        phase_ = Phase::Actions;
         actions_->update(dt * scheduler_->timeScale());
+        // In the background nothing is drawn or presented: the surface may be
+        // gone, and a hidden picture is power spent for nothing.
+        phase_ = Phase::Draw;
+        if (renderer_ && running_) {
+            const bool viewChanged = visitedEpoch_ != viewEpoch_;
+            visitedEpoch_ = viewEpoch_;
+            running_->visit(renderer_, Affine::identity(), viewChanged);
+        }
+        if (afterFrame_) afterFrame_();
     }
-    if (renderer_ && running_) {
-        const bool viewChanged = visitedEpoch_ != viewEpoch_;
-        visitedEpoch_ = viewEpoch_;
-        running_->visit(renderer_, Affine::identity(), viewChanged);
-    }
-    if (afterFrame_) afterFrame_();
     AutoreleasePool::instance().drain();
+    phase_ = Phase::Idle;
 }
 
 void Director::advance(double seconds) {

@@ -8,8 +8,11 @@
 //   3. the scheduler ticks: per-frame updates, named callbacks, then actions;
 //   4. a scene handed over with replaceScene during the frame is already
 //      running (replacement happens at once, see below);
-//   5. the running scene is drawn when a renderer is attached;
+//   5. the running scene is drawn when a renderer is attached, and the
+//      after-frame hook presents it;
 //   6. the autorelease pool is drained.
+// While paused (the application is in the background) only 1 and 6 run:
+// time stands still and nothing is drawn or presented.
 //
 // Scene hand-over is immediate: replaceScene makes the new scene the running
 // one in that call (old scene onExit + cleanup, new scene onEnter). The old
@@ -65,6 +68,15 @@ public:
     uint64_t frameCount() const { return frames_; }
     double totalTime() const { return totalTime_; }
 
+    // The part of the frame that is running: Idle between frames (input and
+    // host calls arrive there), Queue while the main-thread queue drains,
+    // Scheduler during the scheduler's tick, Actions while the actions step,
+    // Draw from the drawing to the frame's end. Work started in a phase
+    // first runs in the later phases of that frame, so replaying input
+    // exactly means starting it in the phase it came in.
+    enum class Phase { Idle, Queue, Scheduler, Actions, Draw };
+    Phase phase() const { return phase_; }
+
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 
@@ -99,13 +111,14 @@ public:
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* getRenderer() const { return renderer_; }
 
-    // Called when the app goes to the background / comes back.
+    // Called when the app goes to the background / comes back. Paused, a
+    // frame only drains the queue and the pool (see above).
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
 
-    // Hooks run at the end of every frame, before the pool drains (window
-    // backends present the frame here).
+    // Hook run at the end of every frame that draws, before the pool drains
+    // (window backends present the frame here); not run while paused.
     void setAfterFrameHook(std::function<void()> fn) { afterFrame_ = std::move(fn); }
 
 private:
@@ -123,6 +136,7 @@ private:
     uint64_t frames_ = 0;
     double totalTime_ = 0;
     bool paused_ = false;
+    Phase phase_ = Phase::Idle;
 
     Size frameSize_{720, 1280};
     Size designSize_{720, 1280};

@@ -2,13 +2,15 @@
 // Files: search paths for read-only resources, the writable directory, and
 // reading and writing whole files. Paths use '/'. Relative names are resolved
 // against the search paths in order; absolute paths are used as they are.
+// Any thread: loader threads resolve names while the main thread may add a
+// search path (a house-ad creative's folder, once it is installed).
 //
 // Resolutions are remembered by name, found or not, so a name costs the walk
 // over the search paths once: they are forgotten when the search paths or
 // the writable directory change, and whenever a file is written, renamed or
 // removed through Files (or archives are unpacked). Code that creates or
 // removes resource files by other means calls forgetResolvedPaths(). A
-// remembered file that has gone is looked for again when read. Any thread.
+// remembered file that has gone is looked for again when read.
 
 #include <atomic>
 #include <cstdint>
@@ -27,9 +29,11 @@ public:
     // to the working directory at the call) and ends with '/'.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
-    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    std::vector<std::string> searchPaths() const;
 
-    // Directory the game may write to, ending with '/'. Created if missing.
+    // Directory the game may write to, stored absolute (relative to the
+    // working directory at the call) and ending with '/'. Created if missing.
+    // Set once at launch, before other threads start.
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
 
@@ -55,6 +59,10 @@ public:
     // Writes to a temporary name beside `path`, flushes it to disk and renames
     // it into place: readers see the old file or the new one, never a torn one.
     static bool writeFileAtomic(const std::string& path, const std::string& data);
+    // Removes, in `dir` (not below it), the temporaries writeFileAtomic left
+    // when its process was killed mid-write: "<name>.tmp.<pid>.<n>" of a
+    // process that no longer runs. Returns how many went.
+    static int sweepStaleTemporaries(const std::string& dir);
 
     static bool isFile(const std::string& path);
     static bool isDirectory(const std::string& path);
@@ -67,11 +75,11 @@ public:
 
 private:
     std::string resolve(const std::string& name) const; // with mutex_ held
-    void forget(const std::string& name);
+    void forget(const std::string& name) const;
 
+    mutable std::mutex mutex_; // guards searchPaths_ and resolved_
     std::vector<std::string> searchPaths_;
     std::string writable_;
-    mutable std::mutex mutex_;
     mutable std::unordered_map<std::string, std::string> resolved_; // name -> path ("" = none)
     std::atomic<uint64_t> generation_{1};
 };

@@ -5,11 +5,11 @@
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GlesContextAttributes.h"
 #include "engine/render/GLRenderer.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace eng {
@@ -34,19 +34,7 @@ bool Window::open(const Options& opt) {
         logError("window: video unavailable (%s)", SDL_GetError());
         return false;
     }
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    requestGlesContextAttributes();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -70,6 +58,9 @@ bool Window::open(const Options& opt) {
     window_ = w;
     context_ = ctx;
     quit_ = false;
+    minimised_ = false;
+    backgroundWaitMs_ = opt.backgroundWaitMs;
+    pacer_.restart();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
     handleResize(dw, dh);
@@ -112,7 +103,11 @@ bool Window::pollEvents() {
     SDL_GetWindowSize(sdlWindow(window_), &ww, &wh);
     const float kx = ww > 0 ? float(pixW_) / float(ww) : 1.0f;
     const float ky = wh > 0 ? float(pixH_) / float(wh) : 1.0f;
-    auto toDesign = [&](int x, int y) { return d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto toDesign = [&](int x, int y) { return lastMouse_ = d->convertToGL(Vec2(float(x) * kx, float(y) * ky)); };
+    auto touch = [&](TouchPhase phase, const Vec2& at) {
+        if (onTouch) onTouch(phase, 0, at);
+        else ev->dispatchTouch(phase, 0, at);
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -120,16 +115,16 @@ bool Window::pollEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
-                ev->dispatchTouch(TouchPhase::Began, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Began, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) ev->dispatchTouch(TouchPhase::Moved, 0, toDesign(e.motion.x, e.motion.y));
+            if (mouseDown_) touch(TouchPhase::Moved, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                ev->dispatchTouch(TouchPhase::Ended, 0, toDesign(e.button.x, e.button.y));
+                touch(TouchPhase::Ended, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_WINDOWEVENT:
@@ -143,13 +138,15 @@ bool Window::pollEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (mouseDown_) {
                     mouseDown_ = false;
-                    ev->cancelAllTouches();
+                    touch(TouchPhase::Cancelled, lastMouse_);
                 }
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
                 if (onBackground) onBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
                 if (onForeground) onForeground();
                 break;
             default: break;
@@ -162,22 +159,46 @@ bool Window::pollEvents() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(sdlWindow(window_));
+    if (!window_) return;
+    SDL_GL_SwapWindow(sdlWindow(window_));
+    ++presented_;
+}
+
+bool Window::inBackground() const {
+    const Director* d = Director::instanceIfExists();
+    return minimised_ || (d && d->isPaused());
+}
+
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    if (!window_ || !pollEvents()) return false;
+    if (inBackground()) {
+        // Nothing to show: wait for the event that brings the window back
+        // (or asks to quit) instead of spinning, and draw in this same turn
+        // when it did.
+        SDL_WaitEventTimeout(nullptr, backgroundWaitMs_);
+        pacer_.restart();
+        if (!pollEvents()) return false;
+        if (inBackground()) return true;
+    }
+    Director* d = Director::instance();
+    const double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : 1.0 / 60.0;
+    pacer_.setInterval(interval);
+    pacer_.frameStarted();
+    renderer_->beginFrame();
+    // Draws, then the after-frame hook presents.
+    if (onStep) onStep(float(interval));
+    else d->mainLoopStep(float(interval));
+    pacer_.framePresented();
+    if (drew) *drew = true;
+    return true;
 }
 
 void Window::runLoop(unsigned maxFrames) {
-    Director* d = Director::instance();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
     unsigned frames = 0;
-    while (window_ && pollEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / freq;
-        last = now;
-        dt = std::min(dt, 0.1);
-        renderer_->beginFrame();
-        d->mainLoopStep(float(dt)); // draws, then the after-frame hook presents
-        if (maxFrames && ++frames >= maxFrames) break;
+    bool drew = false;
+    while (runOnce(&drew)) {
+        if (drew && maxFrames && ++frames >= maxFrames) break;
     }
 }
 
@@ -205,6 +226,11 @@ void Window::close() {}
 Window::~Window() {}
 bool Window::pollEvents() { return false; }
 void Window::swap() {}
+bool Window::inBackground() const { return false; }
+bool Window::runOnce(bool* drew) {
+    if (drew) *drew = false;
+    return false;
+}
 void Window::runLoop(unsigned) {}
 void Window::handleResize(int, int) {}
 

@@ -56,15 +56,28 @@ bool Image::isPng(const uint8_t* data, size_t size) {
 
 bool Image::checkPng(const uint8_t* data, size_t size, int* w, int* h) {
     if (!readPngSize(data, size, w, h)) return false;
+    // IHDR: width, height, bit depth, colour type, ... (13 bytes at 16).
+    if (size < 33 || readBE32(data + 8) != 13) return false;
+    static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // by colour type; 0: no such type
+    const uint8_t depth = data[24], colour = data[25];
+    if (colour > 6 || kChannels[colour] == 0 || depth == 0 || depth > 16 || (depth & (depth - 1)) != 0) return false;
+    const uint64_t pixelBytes = uint64_t(*w) * uint64_t(*h) * uint64_t(kChannels[colour]) * depth / 8;
+
     size_t pos = 8;
     bool first = true;
+    uint64_t packed = 0; // bytes of pixel data (IDAT chunks)
     while (pos + 12 <= size) {
         uint32_t len = readBE32(data + pos);
         const uint8_t* type = data + pos + 4;
         if (len > size - pos - 12) return false;
         if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
         first = false;
-        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        if (std::memcmp(type, "IDAT", 4) == 0) packed += len;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            // Deflate packs at most about 1032 bytes into one, so pixel data
+            // that short cannot fill the size the header declares.
+            return packed * kMaxDeflateRatio + 1024 >= pixelBytes;
+        }
         pos += 12 + size_t(len);
     }
     return false;
@@ -88,14 +101,17 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
     }
     // Pictures are PNG only: its header gives the size before anything is
     // decoded, so a file asking for gigabytes is refused up front. Other
-    // formats would reach decoders that allocate first and check later.
+    // formats would reach decoders that allocate first and check later. The
+    // chunk layout is checked too: a decoder trusting a chunk that runs past
+    // the end of the file, or pixel data too short for the declared size,
+    // can stall for minutes or allocate for nothing.
     int pw = 0, ph = 0;
     if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) {
         logError("image %s: not a PNG file", what.c_str());
         return false;
     }
-    if (!readPngSize(data, size, &pw, &ph)) {
-        logError("image %s: broken or oversized PNG header", what.c_str());
+    if (!checkPng(data, size, &pw, &ph)) {
+        logError("image %s: broken PNG (header, chunks or declared size)", what.c_str());
         return false;
     }
     initCodecs();

@@ -46,13 +46,17 @@ public:
     // Same for a file found through the search paths (reads only the header).
     static bool readPngSizeOfFile(const std::string& name, int* w, int* h);
     // The size of a whole PNG file in memory, after checking its chunk
-    // structure (every chunk inside the data, IHDR first, IEND present), so a
-    // truncated or garbled file is refused without decoding its pixels.
+    // structure (every chunk inside the data, IHDR first, IEND present) and
+    // that its pixel data could hold the declared size, so a truncated or
+    // garbled file is refused without decoding its pixels. Every decode goes
+    // through this check.
     static bool checkPng(const uint8_t* data, size_t size, int* w, int* h);
     static bool isPng(const uint8_t* data, size_t size);
 
     // Largest side accepted from outside data, in pixels.
     static constexpr int kMaxSide = 16384;
+    // The most deflate can pack into one byte (runs of 258 in about 2 bits).
+    static constexpr uint64_t kMaxDeflateRatio = 1032;
 
 private:
     int width_ = 0, height_ = 0;

@@ -17,7 +17,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/Settings.h"
 #include "engine/platform/JavaBridge.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "AdTestSupport.h"
 
+#include <functional>
 #include <set>
 
 using namespace adtest;
@@ -142,6 +143,43 @@ TEST_F(AdAdapterTest, LoadedUnitExpiresAfterAnHour) {
     EXPECT_EQ(hostCalls("preload", "c1"), before + 1);
 }
 
+TEST_F(AdAdapterTest, ReadinessNeverCancelsAUnitThatHoldsNoLoad) {
+    // Each step leaves the unit in a state where it holds no load an hour
+    // old, so asking for readiness must neither expire nor cancel it.
+    AdAdapterController* c = only(interRunner("B"), "c1");
+    AdAdapter* a = c->getAdapter();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int state;
+    };
+    const Step steps[] = {
+        {"never loaded", [] {}, AdAdapter::kStateInit},
+        {"first load in flight", [&] { c->preload(); AdBridgeJni_nativeOnAdStartLoading("c1"); }, AdAdapter::kStateLoading},
+        {"first load request delayed", [&] { advance(10); }, AdAdapter::kStateRequestDelayed},
+        {"loaded, then on screen an hour later",
+         [&] {
+             hostLoaded("c1");
+             eng::Clock::advance(3600);
+             c->show(nullptr);
+             AdBridgeJni_nativeOnAdShow("c1");
+         },
+         AdAdapter::kStateShowing},
+        {"closed", [] { AdBridgeJni_nativeOnAdClosed("c1"); }, AdAdapter::kStateClosed},
+        {"reload in flight", [&] { c->preload(); AdBridgeJni_nativeOnAdStartLoading("c1"); }, AdAdapter::kStateLoading},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        sim().clearCalls();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(c->isReady()) << s.what;
+            EXPECT_EQ(c->getAdapterState(), s.state) << s.what;
+        }
+        EXPECT_EQ(a->state, s.state) << s.what;
+        EXPECT_EQ(hostCalls("cancelLoaded"), 0u) << s.what;
+    }
+}
+
 TEST_F(AdAdapterTest, ReadinessSetsTheLoadedState) {
     AdAdapterController* c = only(interRunner("B"), "c1");
     hostLoaded("c1");
@@ -172,7 +210,14 @@ TEST_F(AdAdapterTest, FailureCoolingOfTheFacebookTypes) {
         EXPECT_EQ(k.c->getAdapter()->state, AdAdapter::kStateFailed) << k.key;
     }
     eng::Clock::advance(119);
-    for (const Case& k : cases) EXPECT_EQ(k.c->isAdapaterCanLoadNow(), !k.cools) << k.key;
+    for (const Case& k : cases) {
+        // The readiness check of every show choice and preload pass leaves a
+        // failed unit failed, so the cooling still applies afterwards.
+        EXPECT_FALSE(k.c->isReady()) << k.key;
+        EXPECT_EQ(k.c->getAdapterState(), AdAdapter::kStateFailed) << k.key;
+        EXPECT_EQ(k.c->isAdapaterCanLoadNow(), !k.cools) << k.key;
+    }
+    EXPECT_EQ(hostCalls("cancelLoaded"), 0u);
     eng::Clock::advance(1);
     for (const Case& k : cases) EXPECT_TRUE(k.c->isAdapaterCanLoadNow()) << k.key;
 }

@@ -3,6 +3,8 @@
 
 #include "AdTestSupport.h"
 
+#include "support/ContentFiles.h"
+
 #include <random>
 #include <set>
 
@@ -119,6 +121,15 @@ TEST_F(AdConfigTest, FailureTableKeepsWhatCameBeforeTheFirstFault) {
         {"banners missing", doc([](Doc& d) { d.banners = ""; }), {true, 2, 3, 2, 1, false}},
         {"banners bad", doc([](Doc& d) { d.banners = R"({"ctrl":{},"configs":{}})"; }), {true, 2, 3, 2, 1, false}},
         {"no places at all", doc([](Doc& d) { d.inter = "{}"; d.videos = "{}"; }), {true, 2, 3, 0, 0, true}},
+        // The first of repeated names counts: a later bad "Inter" is not read.
+        {"repeated place name",
+         doc([](Doc& d) { d.inter = R"({"Inter":{"ctrl":{},"configs":[]},"Inter":{"ctrl":[],"configs":[]}})"; }),
+         {true, 2, 3, 1, 1, true}},
+        {"unit without a name",
+         doc([](Doc& d) {
+             d.sdkIds = R"([{"k":"","t":100,"id":"x0"},{"k":"i1","t":100,"id":"x1"},{"k":"v1","t":300,"id":"x2"},{"k":"b1","t":400,"id":"x3"}])";
+         }),
+         {true, 2, 3, 2, 1, true}},
     };
     for (const Case& c : cases) {
         AdConfigManager::release();
@@ -142,6 +153,34 @@ TEST_F(AdConfigTest, RepeatedUnitKeyKeepsTheEarlierUnit) {
     EXPECT_EQ(u->unitId, "first");
     EXPECT_EQ(u->type, 100);
     EXPECT_TRUE(AdConfigManager::instance()->interstitialPlaces.empty());
+}
+
+TEST_F(AdConfigTest, FirstOfRepeatedPlaceNamesCounts) {
+    Doc d;
+    d.inter = R"({"Inter":{"ctrl":{},"configs":[{"p":1,"ik":"i1"}]},"Inter":{"ctrl":{"sr":5},"configs":[]}})";
+    d.videos = R"({"Video":{"ctrl":{},"configs":[]},"Video":{"ctrl":{},"configs":[{"p":1,"ik":"v1"}]}})";
+    ASSERT_TRUE(parse(d.str()));
+    ASSERT_NE(inter("Inter"), nullptr);
+    EXPECT_EQ(inter("Inter")->configs.size(), 1u);
+    EXPECT_EQ(inter("Inter")->condition->alphaScreenChance, 0);
+    EXPECT_TRUE(AdConfigManager::instance()->videoPlaces.at("Video")->configs.empty());
+}
+
+TEST_F(AdConfigTest, UnitWithoutANameIsDroppedWithOneLogLine) {
+    test::LogCapture log;
+    Doc d;
+    d.sdkIds = R"([{"k":"","t":100,"id":"nameless"},{"k":"i1","t":100,"id":"x1"}])";
+    d.inter = R"({"Inter":{"ctrl":{},"configs":[{"p":2,"ik":""},{"p":1,"ik":"i1"}]}})";
+    d.videos = "{}";
+    d.banners = R"({"ctrl":{},"configs":[]})";
+    initLayer(d.str());
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(AdConfigManager::instance()->getConfigData(""), nullptr);
+    ASSERT_EQ(inter("Inter")->configs.size(), 1u);
+    EXPECT_EQ(inter("Inter")->configs[0]->unit->key, "i1");
+    // The host never hears of a unit it could not name back.
+    EXPECT_EQ(hostCalls("initAd"), 1u);
+    EXPECT_EQ(utils()->getAdapterForKey(""), nullptr);
 }
 
 TEST_F(AdConfigTest, BadConfigEntriesAreDroppedAndThePlaceStays) {

@@ -4,6 +4,8 @@
 
 #include "engine/base/Events.h"
 
+#include <vector>
+
 using namespace adtest;
 
 namespace {
@@ -142,20 +144,37 @@ TEST_F(AdPreloaderTest, StartDuringAPassRestartsOnlyWhenAStateAsksForIt) {
     AdBridgeJni_nativeOnAdStartLoading("v5"); // state 2: still nothing to refresh
     runner()->preloadWithQueue();
     EXPECT_EQ(preloads("v5"), 1u);
-    // An hour without a load: the query marks it expired, the pass restarts.
+    // Loading for an hour is no reason to restart either: the load is left alone.
     eng::Clock::advance(3600);
     runner()->preloadWithQueue();
-    EXPECT_EQ(adapter("v5")->state, AdAdapter::kStateExpired);
-    EXPECT_EQ(preloads("v5"), 2u);
+    EXPECT_EQ(preloads("v5"), 1u);
+    EXPECT_EQ(hostCalls("cancelLoaded"), 0u);
+    // The host holds the unit without having said so: state 4 restarts the
+    // pass, which finds the unit loaded and ends.
+    sim().forceLoaded("v5");
+    runner()->preloadWithQueue();
+    EXPECT_EQ(preloader()->loaded.size(), 1u);
+    EXPECT_FALSE(preloader()->working);
+    EXPECT_EQ(finishedCount, 1);
 }
 
-TEST_F(AdPreloaderTest, NeverLoadedUnitsRestartThePassOnEveryStart) {
-    init({{"v5", 301, 5}});
-    runner()->preloadWithQueue();
-    runner()->preloadWithQueue();
-    runner()->preloadWithQueue();
-    EXPECT_EQ(preloads("v5"), 3u);
-    EXPECT_EQ(preloader()->loading.size(), 1u);
+TEST_F(AdPreloaderTest, RepeatedRequestsLeaveALoadInFlightAlone) {
+    // A slow network: every load takes 4 s, and the game asks for "Video" at
+    // the end of every touch, here every 2 s for a minute.
+    SimAdNetwork::Profile slow;
+    slow.loadLatency = 4;
+    sim().setDefaultProfile(slow);
+    init({{"v5", 301, 5}, {"w4", 302, 4}});
+    for (int i = 0; i < 30; ++i) {
+        utils()->getVideoAdUtils()->preload("Video");
+        advance(2);
+    }
+    for (const char* key : {"v5", "w4"}) {
+        EXPECT_EQ(preloads(key), 1u) << key;
+        EXPECT_EQ(adapter(key)->loadedTime, kStartMillis / 1000 + 4) << key;
+    }
+    EXPECT_EQ(hostCalls("cancelLoaded"), 0u);
+    EXPECT_FALSE(preloader()->working);
 }
 
 TEST_F(AdPreloaderTest, AShownUnitLeavesTheLoadedList) {
@@ -180,25 +199,66 @@ TEST_F(AdPreloaderTest, OutcomesOfUnitsNotWaitedForAreIgnored) {
     EXPECT_TRUE(preloader()->failed.empty());
 }
 
-TEST_F(AdPreloaderTest, ShowChoiceIsTheSmallestPriorityWhoseConditionPasses) {
-    initLayer(R"({"ad":{"global":{"showGap":0},"ids":{"app_ids":[],"sdk_ids":[
+TEST_F(AdPreloaderTest, ShowChoicePrefersALoadedUnitInTheRunnersOrder) {
+    const std::string config = R"({"ad":{"global":{"showGap":0},"ids":{"app_ids":[],"sdk_ids":[
         {"k":"p1","t":301,"id":"a"},{"k":"p2","t":301,"id":"b"},{"k":"p3","t":302,"id":"c"}]},
       "interstitials":{},
       "videos":{"Video":{"ctrl":{},"configs":[{"p":2,"ik":"p2"},{"p":1,"ik":"p1","ctrl":{"d":99999}},{"p":3,"ik":"p3"}]},
                 "Open":{"ctrl":{},"configs":[{"p":2,"ik":"p2"},{"p":1,"ik":"p1"},{"p":3,"ik":"p3"}]}},
-      "banners":{"ctrl":{},"configs":[]}}})");
-    AdAdapterRunner* open = utils()->getVideoAdUtils()->getRunnerForPlace("Open");
-    ASSERT_EQ(open->getControllers().size(), 3u);
-    EXPECT_EQ(open->getControllers()[0]->getPriority(), 3);
-    EXPECT_EQ(open->getControllers()[2]->getPriority(), 1);
-    // Loaded or not.
-    EXPECT_EQ(open->getMaxPriorityReadyAdapterController()->getPriority(), 1);
-    // A failing condition is passed over.
-    EXPECT_EQ(runner()->getMaxPriorityReadyAdapterController()->getPriority(), 2);
-    EXPECT_FALSE(runner()->hasReadyAd());
+      "banners":{"ctrl":{},"configs":[]}}})";
+    struct Case {
+        std::vector<const char*> loaded;
+        int open, video; // priority chosen at "Open" and at "Video" (whose p1 never passes)
+    };
+    const Case cases[] = {
+        {{}, 1, 2},           // nothing loaded: the smallest passing priority still goes to the host
+        {{"p1"}, 1, 2},       // a loaded unit whose condition fails is not chosen
+        {{"p2"}, 2, 2},
+        {{"p1", "p2"}, 2, 2}, // the first loaded one in the runner's (descending) order
+        {{"p1", "p3"}, 3, 3},
+        {{"p1", "p2", "p3"}, 3, 3},
+    };
+    auto fresh = [&] {
+        AdUtils::release();
+        AdConfigManager::release();
+        for (const char* key : {"p1", "p2", "p3"}) sim().forceLoaded(key, false);
+        initLayer(config);
+    };
+    for (const Case& c : cases) {
+        fresh();
+        AdAdapterRunner* open = utils()->getVideoAdUtils()->getRunnerForPlace("Open");
+        ASSERT_EQ(open->getControllers().size(), 3u);
+        for (const char* key : c.loaded) hostLoaded(key);
+        EXPECT_EQ(open->getMaxPriorityReadyAdapterController()->getPriority(), c.open) << c.loaded.size();
+        EXPECT_EQ(runner()->getMaxPriorityReadyAdapterController()->getPriority(), c.video) << c.loaded.size();
+    }
+    // Readiness counts only units whose condition passes.
+    fresh();
     hostLoaded("p1");
-    EXPECT_FALSE(runner()->hasReadyAd()); // only p1 is loaded, and its condition fails
-    EXPECT_TRUE(open->hasReadyAd());
+    EXPECT_FALSE(runner()->hasReadyAd());
+    EXPECT_TRUE(utils()->getVideoAdUtils()->getRunnerForPlace("Open")->hasReadyAd());
+}
+
+TEST_F(AdPreloaderTest, InterstitialPassesOfEveryTypeReachTheirEnd) {
+    initLayer(R"({"ad":{"global":{"showGap":0},"ids":{"app_ids":[],"sdk_ids":[
+        {"k":"i100","t":100,"id":"a"},{"k":"i101","t":101,"id":"b"},{"k":"i102","t":102,"id":"c"},{"k":"i103","t":103,"id":"d"}]},
+      "interstitials":{"Inter":{"ctrl":{},"configs":[{"p":4,"ik":"i100"},{"p":3,"ik":"i101"},{"p":2,"ik":"i102"},{"p":1,"ik":"i103"}]}},
+      "videos":{},"banners":{"ctrl":{},"configs":[]}}})");
+    finishedCount = 0;
+    eng::EventSubscription finished("AD_PRELOAD_FINISHED", [this](void*) { ++finishedCount; });
+    AdPreloader* p = utils()->getInterstitialAdUtils()->getRunnerForPlace("Inter")->getPreloader();
+    utils()->getInterstitialAdUtils()->preload("Inter");
+    ASSERT_EQ(p->loading.size(), 4u);
+    hostLoaded("i100");
+    AdBridgeJni_nativeOnAdLoadFailed("i101", "no fill");
+    hostLoaded("i102");
+    EXPECT_EQ(finishedCount, 0);
+    advance(45); // i103 never answers
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_FALSE(p->working);
+    EXPECT_EQ(p->loaded.size(), 2u);
+    EXPECT_EQ(p->failed.size(), 2u);
+    EXPECT_EQ(p->timedOut.size(), 1u);
 }
 
 TEST_F(AdPreloaderTest, PreloaderNamesFollowOneSequence) {

@@ -1,7 +1,8 @@
 // 24 simulated hours of play against the simulated network: an interstitial
 // after every level, rewarded videos at random, banners refreshing, house-ad
 // requests, scene changes. Driven by the engine's explicit time in 0.1 s
-// frames, so the day runs in seconds of CPU.
+// frames, so the day runs in seconds of CPU. GAME_SOAK_VERBOSE=1 prints the
+// figures of each run.
 
 #include "AdTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace adtest;
@@ -30,9 +32,9 @@ const char* soakConfig() {
       "banners":{"ctrl":{},"configs":[{"p":2,"ik":"ban_f"},{"p":1,"ik":"ban_a"}]}}})";
 }
 
-// Places of two live units each, with the show choice (the smallest
-// priority) heading its own lane, so most shows find their unit loaded; the
-// third units never pass their condition.
+// Places of two live units each (the third units never pass their
+// condition), the smallest priority heading its own lane: a file laid out so
+// that even a show choice blind to loading would often find its unit loaded.
 const char* tunedConfig() {
     return R"({"ad":{
       "global":{"showGap":30,"bci":45},
@@ -109,6 +111,71 @@ protected:
         while (!done() && now() < until) step(0.5);
         return done();
     }
+
+    // What became of the show requests.
+    struct Tally {
+        int requests = 0;
+        int withLoaded = 0;    // went to the host while it held a unit of the place whose condition passes
+        int reachedLoaded = 0; // ... and the show went to a loaded unit
+        int notToHost = 0;     // ended at once: the show gap, or no unit to offer
+        int boundEnded = 0;    // never answered by the host; the layer's bound ended it
+        int unfinished = 0;    // no completion or reward within 120 s
+    } tally;
+
+    // Whether the host holds a loaded unit of the place whose condition
+    // passes and whose load is less than an hour old (older ones expire).
+    bool hostHoldsAnOffer(AdAdapterRunner* r) {
+        for (const auto& c : r->getControllers()) {
+            const SimAdNetwork::Unit* u = sim().unit(c->getConfig()->unit->key);
+            const int64_t age = eng::Clock::nowSeconds() - c->getAdapter()->loadedTime;
+            if (c->conditionOk() && u && u->loaded && !u->showing && age < AdAdapterController::kExpirySeconds)
+                return true;
+        }
+        return false;
+    }
+
+    // Runs one show request to its end and files it. `start(finished)` makes
+    // the request; its callbacks set *finished.
+    template <class Start>
+    void request(AdAdapterRunner* r, Start start) {
+        const bool offer = hostHoldsAnOffer(r);
+        const SimAdNetwork::Stats before = sim().stats();
+        auto finished = std::make_shared<bool>(false);
+        ++tally.requests;
+        start(finished);
+        if (!waitFor([&] { return *finished; }, 120)) ++tally.unfinished;
+        const SimAdNetwork::Stats& after = sim().stats();
+        if (after.shows == before.shows && after.showsNotReady == before.showsNotReady) {
+            ++tally.notToHost;
+        } else if (offer) {
+            ++tally.withLoaded;
+            if (after.shows > before.shows) ++tally.reachedLoaded;
+        }
+        if (after.silentShows > before.silentShows) ++tally.boundEnded;
+    }
+
+    // The profiles of the day: fill, latency, silent loads and shows vary by unit.
+    void setProfiles() {
+        SimAdNetwork::Profile ia = profile(0.8, 3, 2, 0.0, 6);
+        ia.silentShowRate = 0.03;
+        sim().setProfile("int_a", ia);
+        sim().setProfile("int_c", profile(0.5, 8, 6, 0.05, 8));
+        sim().setProfile("int_f", profile(0.3, 6, 5, 0.02, 5));
+        SimAdNetwork::Profile va = profile(0.8, 5, 4, 0.0, 25);
+        va.rewardRate = 0.9;
+        va.duplicateReportRate = 0.05;
+        va.silentShowRate = 0.03;
+        sim().setProfile("vid_a", va);
+        sim().setProfile("vid_b", profile(0.6, 9, 8, 0.05, 20));
+        SimAdNetwork::Profile vv = profile(0.4, 12, 10, 0.1, 30);
+        vv.duplicateReportRate = 0.1;
+        sim().setProfile("vid_v", vv);
+        sim().setProfile("vid_f", profile(0.3, 4, 3, 0.0, 15));
+        SimAdNetwork::Profile ba = profile(0.9, 2, 1, 0.0, 10);
+        ba.clickRate = 0.02;
+        sim().setProfile("ban_a", ba);
+        sim().setProfile("ban_f", profile(0.6, 3, 2, 0.05, 10));
+    }
 };
 
 
@@ -119,22 +186,7 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
     eng::Director::instance()->setAnimationInterval(0.1);
     eng::Director::instance()->runWithScene(eng::Scene::create());
     sim().setRecording(false);
-    sim().setProfile("int_a", profile(0.8, 3, 2, 0.0, 6));
-    sim().setProfile("int_c", profile(0.5, 8, 6, 0.05, 8));
-    sim().setProfile("int_f", profile(0.3, 6, 5, 0.02, 5));
-    SimAdNetwork::Profile va = profile(0.8, 5, 4, 0.0, 25);
-    va.rewardRate = 0.9;
-    va.duplicateReportRate = 0.05;
-    sim().setProfile("vid_a", va);
-    sim().setProfile("vid_b", profile(0.6, 9, 8, 0.05, 20));
-    SimAdNetwork::Profile vv = profile(0.4, 12, 10, 0.1, 30);
-    vv.duplicateReportRate = 0.1;
-    sim().setProfile("vid_v", vv);
-    sim().setProfile("vid_f", profile(0.3, 4, 3, 0.0, 15));
-    SimAdNetwork::Profile ba = profile(0.9, 2, 1, 0.0, 10);
-    ba.clickRate = 0.02;
-    sim().setProfile("ban_a", ba);
-    sim().setProfile("ban_f", profile(0.6, 3, 2, 0.05, 10));
+    setProfiles();
     AdHooks::houseInterstitial() = [this] { ++houseFired; };
     int interMilestones = 0;
     AdHooks::interShown() = [&] { ++interMilestones; };
@@ -144,9 +196,19 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
     VideoAdUtils* video = utils()->getVideoAdUtils();
     inter->preload("Inter"); // the loading screen
 
+    AdAdapterRunner* interRunner = inter->getRunnerForPlace("Inter");
+    AdAdapterRunner* videoRunner = video->getRunnerForPlace("Video");
     std::map<int, int> rewards, completions;
-    int requests = 0, levels = 0, interRequests = 0, unfinished = 0, showingAfterClose = 0;
+    int levels = 0, interRequests = 0, showingAfterClose = 0;
     const double day = 24 * 3600;
+    // A rewarded video for a continue or a wheel spin.
+    auto showVideo = [&] {
+        request(videoRunner, [&](std::shared_ptr<bool> finished) {
+            const int id = tally.requests;
+            video->showVideo("Video", [&, id, finished] { ++completions[id]; *finished = true; },
+                             [&, id, finished] { ++rewards[id]; *finished = true; });
+        });
+    };
 
     while (now() < day) {
         // One level.
@@ -162,54 +224,53 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
 
         if (chance(0.35)) {
             // Failed level: continue through a rewarded video.
-            const int id = ++requests;
-            bool finished = false;
-            video->showVideo("Video", [&, id] { ++completions[id]; finished = true; },
-                             [&, id] { ++rewards[id]; finished = true; });
-            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
+            showVideo();
             step(1);
             video->preload("Video");
         } else {
             // Won level: the interstitial, then preload the next one.
-            const int id = ++requests;
             ++interRequests;
-            bool finished = false;
-            inter->show("Inter", [&, id, inter] {
-                ++completions[id];
-                finished = true;
-                inter->preload("Inter");
+            request(interRunner, [&](std::shared_ptr<bool> finished) {
+                const int id = tally.requests;
+                inter->show("Inter", [&, id, inter, finished] {
+                    ++completions[id];
+                    *finished = true;
+                    inter->preload("Inter");
+                });
             });
-            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
             step(0.1);
             // Whether it was refused or shown and closed, nothing is showing now.
             if (utils()->getAdShowing()) ++showingAfterClose;
         }
-        if (chance(0.1)) {
-            // A wheel spin by video.
-            const int id = ++requests;
-            bool finished = false;
-            video->showVideo("Video", [&, id] { ++completions[id]; finished = true; },
-                             [&, id] { ++rewards[id]; finished = true; });
-            if (!waitFor([&] { return finished; }, 120)) ++unfinished;
-        }
+        if (chance(0.1)) showVideo(); // a wheel spin by video
         registry()->calls.clear();
     }
 
     const SimAdNetwork::Stats& st = sim().stats();
-    if (getenv("GAME_SOAK_VERBOSE")) printf("%s: levels %d requests %d inter %d frames %llu now %.0f shows %d notready %d loaded %d failed %d silent %d "
-           "preloads %d cancels %d rewards %d closes %d banner shows %d hides %d impressions %d clicks %d\n",
-           tuned ? "tuned" : "mixed", levels, requests, interRequests, (unsigned long long)eng::Director::instance()->frameCount(), now(),
-           st.shows, st.showsNotReady, st.loaded, st.failed, st.silent, st.preloads, st.cancels, st.rewards, st.closes,
-           st.bannerShows, st.bannerHides, st.bannerImpressions, st.clicks);
-    // Every request ended, each callback at most once per request.
-    EXPECT_EQ(unfinished, 0);
+    if (getenv("GAME_SOAK_VERBOSE")) {
+        printf("%s: show requests %d, to the host while a loaded unit was on offer %d, of which reached a loaded unit %d; "
+               "ended at once %d; ended by the show bound %d; unfinished %d\n",
+               tuned ? "tuned" : "mixed", tally.requests, tally.withLoaded, tally.reachedLoaded, tally.notToHost,
+               tally.boundEnded, tally.unfinished);
+        printf("%s: levels %d inter %d frames %llu now %.0f shows %d notready %d silent shows %d loaded %d failed %d "
+               "silent %d preloads %d cancels %d rewards %d closes %d banner shows %d hides %d impressions %d clicks %d\n",
+               tuned ? "tuned" : "mixed", levels, interRequests,
+               (unsigned long long)eng::Director::instance()->frameCount(), now(), st.shows, st.showsNotReady,
+               st.silentShows, st.loaded, st.failed, st.silent, st.preloads, st.cancels, st.rewards, st.closes,
+               st.bannerShows, st.bannerHides, st.bannerImpressions, st.clicks);
+    }
+    // Every request ended, each callback at most once per request; the ones
+    // the host never answered were ended by the layer's bound.
+    EXPECT_EQ(tally.unfinished, 0);
     EXPECT_EQ(showingAfterClose, 0);
     for (const auto& r : rewards) EXPECT_LE(r.second, 1) << "request " << r.first;
     for (const auto& c : completions) EXPECT_LE(c.second, 1) << "request " << c.first;
-    // With the layer's show choice (smallest priority, loaded or not) the
-    // mixed file sends most shows to units that are not loaded; the tuned one
-    // finds them loaded.
-    EXPECT_GT(rewards.size(), tuned ? 100u : 5u);
+    EXPECT_EQ(tally.boundEnded, st.silentShows);
+    EXPECT_GT(tally.boundEnded, 2);
+    // A loaded unit on offer is the one shown, in both files.
+    EXPECT_EQ(tally.reachedLoaded, tally.withLoaded);
+    EXPECT_GT(tally.withLoaded, tally.requests / 2);
+    EXPECT_GT(rewards.size(), 100u);
 
     // The day actually exercised the layer.
     const SimAdNetwork::Stats& s = sim().stats();
@@ -242,6 +303,38 @@ TEST_P(AdSoakDay, TwentyFourHoursOfPlay) {
     for (int i = 0; i < 240; ++i) advance(0.5);
     EXPECT_EQ(sim().pendingDeliveries(), 0u);
     expectSchedulerEmpty_ = false; // the running scene belongs to the director
+}
+
+// A slow network: every load takes 4 s, and the game asks for "Video" every
+// 2 s for a minute (it does at the end of every touch while no video is
+// ready). The first video must be ready one load time after the first ask.
+TEST_P(AdSoakDay, FirstVideoLoadsOnASlowNetwork) {
+    const bool tuned = GetParam();
+    sim().setDefaultProfile(profile(1.0, 4, 0, 0.0, 10));
+    initLayer(tuned ? tunedConfig() : soakConfig());
+    VideoAdUtils* video = utils()->getVideoAdUtils();
+    const char* const videoKeys[] = {"vid_a", "vid_b", "vid_v", "vid_f"};
+    int loads = 0;
+    for (const char* key : videoKeys) adapter(key)->registOnAdLoaded("~soak", [&] { ++loads; });
+    double firstLoad = -1;
+    for (int ask = 0; ask < 30; ++ask) {
+        video->preload("Video");
+        for (int f = 0; f < 20; ++f) {
+            advance(0.1);
+            if (firstLoad < 0 && loads > 0) firstLoad = now();
+        }
+    }
+    size_t preloads = 0, cancels = 0;
+    for (const char* key : videoKeys) {
+        preloads += hostCalls("preload", key);
+        cancels += hostCalls("cancelLoaded", key);
+    }
+    if (getenv("GAME_SOAK_VERBOSE"))
+        printf("%s slow network: video loads finished %d, first after %.1f s, preloads %zu, cancels %zu\n",
+               tuned ? "tuned" : "mixed", loads, firstLoad, preloads, cancels);
+    ASSERT_GT(firstLoad, 0);
+    EXPECT_LE(firstLoad, 4.0 + 0.15);
+    EXPECT_EQ(cancels, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, AdSoakDay, ::testing::Values(false, true),

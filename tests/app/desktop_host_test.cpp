@@ -12,7 +12,10 @@
 #include "app/LoadingLayer.h"
 #include "app/PlatformBridge.h"
 #include "analytics/AnalyticsEvents.h"
+#include "engine/ui/Button.h"
 #include "levels/chooseScene.h"
+#include "replay/AttemptRecorder.h"
+#include "replay/Replayer.h"
 
 namespace {
 
@@ -61,20 +64,61 @@ TEST_F(DesktopHostTest, MainLoopGoesFromLaunchThroughLoadingToHome) {
     EXPECT_EQ(eng::Director::instanceIfExists(), nullptr);
 }
 
+TEST_F(DesktopHostTest, EveryAttemptIsKeptInTheDataFolderAndReplaysToItsState) {
+    desktop::Options o = options();
+    o.keepAttempts = 2;
+    std::string attemptsDir;
+    {
+        desktop::DesktopHost h;
+        ASSERT_TRUE(h.start(o));
+        attemptsDir = h.attemptsDir();
+        auto* loading = dynamic_cast<LoadingLayer*>(director()->getRunningScene());
+        ASSERT_TRUE(loading && pumpUntil([&] { return loading->finished; }));
+        h.runHeadless(125);
+        auto* home = dynamic_cast<chooseScene*>(director()->getRunningScene());
+        ASSERT_TRUE(home && home->playButton());
+        const eng::Vec2 at = home->playButton()->convertToWorldSpaceAR(eng::Vec2(0, 0));
+        h.touch(eng::TouchPhase::Began, 0, at);
+        h.touch(eng::TouchPhase::Ended, 0, at);
+        h.runHeadless(90);
+        ASSERT_TRUE(h.recorder() && h.recorder()->recording());
+        h.stop(); // the attempt in progress is kept as it stands
+    }
+    const std::vector<std::string> files = eng::Files::listDirectory(attemptsDir);
+    ASSERT_EQ(files.size(), 1u);
+    replay::Attempt recorded;
+    std::string error;
+    ASSERT_TRUE(replay::loadAttempt(attemptsDir + "/" + files[0], recorded, error)) << error;
+    EXPECT_EQ(recorded.level, 1);
+    EXPECT_EQ(recorded.result, "open");
+
+    desktop::DesktopHost replayer;
+    desktop::Options r = options();
+    r.replay = attemptsDir + "/" + files[0];
+    ASSERT_TRUE(replayer.startReplay(r, error)) << error;
+    EXPECT_EQ(replayer.runReplay(), recorded.frames);
+    EXPECT_EQ(replayer.replayer()->hash(), recorded.hash) << replayer.replayer()->stateText();
+    EXPECT_NE(eng::Files::instance().writablePath(), options().dataDir + "/") << "a replay writes nothing of the player's";
+    replayer.stop();
+}
+
 TEST_F(DesktopHostTest, OptionsAreCheckedAndDataGoesToTheUsersFolder) {
     desktop::Options o;
     std::string error;
     const char* good[] = {"blockpuzzle", "--frames", "60", "--screenshot", "/tmp/x.png", "--headless",
-                          "--data", "/tmp/d", "--resources", "/r/"};
-    ASSERT_TRUE(desktop::parseOptions(10, const_cast<char**>(good), o, error)) << error;
+                          "--data", "/tmp/d", "--resources", "/r/", "--stats", "--replay", "a.json"};
+    ASSERT_TRUE(desktop::parseOptions(13, const_cast<char**>(good), o, error)) << error;
     EXPECT_EQ(o.frames, 60);
     EXPECT_EQ(o.screenshot, "/tmp/x.png");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.resources, "/r/");
+    EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.replay, "a.json");
     for (std::vector<const char*> bad : {std::vector<const char*>{"b", "--frames", "0"},
                                          {"b", "--frames", "12x"},
                                          {"b", "--frames"},
+                                         {"b", "--replay"},
                                          {"b", "--what"}}) {
         desktop::Options o2;
         EXPECT_FALSE(desktop::parseOptions(int(bad.size()), const_cast<char**>(bad.data()), o2, error)) << bad[1];

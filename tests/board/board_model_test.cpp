@@ -139,15 +139,42 @@ TEST_F(BoardModel, FirstFitScansRowsUpwardThenColumns) {
     EXPECT_EQ(col, 5);
 }
 
-// The whole-board answers must agree with trying every origin by hand.
+TEST_F(BoardModel, ShapesBelowTheirOriginFitOnlyAtOriginsOnTheBoard) {
+    // Rows 0..6 full, the top row free: a cell one below its origin would
+    // land on the free row only from an origin in row 8, off the board.
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 8; ++c) put(r, c, kTileBlock);
+    struct Case { const char* what; TerisCells shape; };
+    for (const Case& k : {Case{"below", cellsOf({{0, -1}})}, Case{"left", cellsOf({{-1, 0}, {-1, -1}})}}) {
+        std::vector<std::pair<int, int>> origins;
+        int row = -1, col = -1;
+        EXPECT_FALSE(model->canLayShape(k.shape)) << k.what;
+        EXPECT_FALSE(model->firstFit(k.shape, row, col)) << k.what;
+        EXPECT_EQ(model->fitOrigins(k.shape, origins), 0) << k.what;
+    }
+    // Now only column 0 free: a cell left of its origin fits from column 1.
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) put(r, c, kTileBlock, c == 0 ? kStateEmpty : kStateOccupied);
+    std::vector<std::pair<int, int>> origins;
+    model->fitOrigins(cellsOf({{-1, 0}}), origins);
+    ASSERT_FALSE(origins.empty());
+    EXPECT_EQ(origins.size(), 8u);
+    for (auto [r, c] : origins) EXPECT_TRUE(model->onBoard(r, c) && c == 1) << r << "," << c;
+}
+
+// The whole-board answers must agree with trying every on-board origin by
+// hand, for the catalogue's shapes and for the same shapes turned about
+// their origin (all offsets negative, as level data may give them).
 TEST_F(BoardModel, CanLayShapeAnywhereAgreesWithEveryOrigin) {
     std::srand(17);
     for (int round = 0; round < 300; ++round) {
         useBoard(8 + round % 3);
         for (auto& cell : model->cells) cell.state = (std::rand() % 100) < 70 ? kStateOccupied : kStateEmpty;
         for (int type = 0; type < kShapeTypeCount; ++type) {
-            for (int orient = 0; orient < 4; ++orient) {
-                TerisCells shape = shapeOf(type, orient);
+            for (int orient = 0; orient < 8; ++orient) {
+                TerisCells shape = shapeOf(type, orient % 4);
+                if (orient >= 4)
+                    for (auto& p : shape) p = eng::Vec2(-p.x, -p.y);
                 std::vector<std::pair<int, int>> expected, found;
                 for (int r = 0; r < model->rows; ++r)
                     for (int c = 0; c < model->cols; ++c)

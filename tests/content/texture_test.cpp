@@ -61,6 +61,53 @@ TEST_F(Textures, BrokenPicturesAreRefusedWithOneLogLine) {
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
+// PNG chunks built by hand, with correct checksums, so a decoder would go on.
+std::string pngChunk(const char* type, const std::string& data, uint32_t declaredLength = UINT32_MAX) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string body = std::string(type, 4) + data;
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : body) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return be32(declaredLength == UINT32_MAX ? uint32_t(data.size()) : declaredLength) + body + be32(~crc);
+}
+
+std::string ihdr(uint32_t w, uint32_t h) {
+    std::string d;
+    for (uint32_t v : {w, h}) d += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    d += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    return pngChunk("IHDR", d);
+}
+
+// Pictures come from creatives and downloads: the chunk layout and the
+// declared sizes are checked before a decoder sees them (a decoder trusting
+// them can stall for minutes or allocate gigabytes), whatever renderer runs.
+TEST_F(Textures, HostilePicturesAreRefusedBeforeDecoding) {
+    const std::string sig("\x89PNG\r\n\x1a\n", 8);
+    const std::string end = pngChunk("IEND", "");
+    // A zlib stream that opens a stored block of 65535 bytes: a decoder keeps reading.
+    const std::string zlibStart("\x78\x01\x00\xff\xff\x00\x00", 7);
+    struct Case { const char* what; std::string data; } cases[] = {
+        // 66 bytes: a chunk that declares 822 MB and stops after 25.
+        {"truncated IDAT of 822 MB", sig + ihdr(16384, 16384) + pngChunk("IDAT", zlibStart + std::string(18, '\0'), 0x31000000u).substr(0, 33)},
+        {"no IEND", sig + ihdr(4, 4) + pngChunk("IDAT", std::string(20, 'x'))},
+        {"IHDR not first", sig + pngChunk("tEXt", "a") + ihdr(4, 4) + end},
+        {"16384 x 16384 from 30 bytes of pixels", sig + ihdr(16384, 16384) + pngChunk("IDAT", std::string(30, 'x')) + end},
+    };
+    for (const auto& c : cases) {
+        Image img;
+        test::LogCapture log;
+        EXPECT_FALSE(img.initWithBytes(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size())) << c.what;
+        EXPECT_EQ(log.errors.size(), 1u) << c.what;
+        int w = 0, h = 0;
+        EXPECT_FALSE(Image::checkPng(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size(), &w, &h)) << c.what;
+    }
+    EXPECT_EQ(cases[0].data.size(), 66u);
+}
+
 TEST_F(Textures, ImageDecodesAndSavesPixels) {
     Image src = test::makeImage(3, 2, [](int x, int y) { return uint32_t(x * 80) << 24 | uint32_t(y * 200) << 16 | 0x7fu; });
     writePng("px.png", src);

@@ -4,6 +4,8 @@
 #include "EngineFixture.h"
 
 #include "engine/base/Clock.h"
+#include "engine/render/HeadlessRenderer.h"
+#include "support/DrawCounter.h"
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -88,8 +90,15 @@ TEST_F(DirectorTest, ReplaceSceneIsImmediate) {
     scene = next;
 }
 
-TEST_F(DirectorTest, PauseStopsTimeButDrainsQueueAndPool) {
+using test::DrawCounter;
+
+TEST_F(DirectorTest, PauseStopsTimeAndDrawingButDrainsQueueAndPool) {
     Node* n = addNode();
+    DrawCounter* drawn = DrawCounter::create();
+    scene->addChild(drawn);
+    HeadlessRenderer renderer;
+    int presented = 0;
+    renderer.attachToDirector([&] { ++presented; });
     int actions = 0, callbacks = 0, posted = 0;
     n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.01f), CallFunc::create([&] { ++actions; })})));
     n->schedule([&](float) { ++callbacks; }, 0, "cb");
@@ -102,10 +111,15 @@ TEST_F(DirectorTest, PauseStopsTimeButDrainsQueueAndPool) {
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(posted, 1);
     EXPECT_FALSE(tmp);
+    EXPECT_EQ(drawn->draws, 0) << "nothing drawn in the background";
+    EXPECT_EQ(presented, 0) << "nothing presented in the background";
     director->resume();
     frame();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(actions, 1);
+    EXPECT_EQ(drawn->draws, 1) << "the first frame back draws";
+    EXPECT_EQ(presented, 1);
+    renderer.detachFromDirector();
 }
 
 TEST_F(DirectorTest, ReleaseDeletesEverything) {

@@ -15,7 +15,7 @@
 #include "engine/base/Object.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/JavaBridge.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <cstdlib>
 
@@ -28,9 +28,8 @@ void checkConfig(const char* where) {
     const AdConfigManager* cfg = AdConfigManager::instance();
     for (const auto& [key, unit] : cfg->units) {
         FUZZ_EXPECT(unit && unit->key == key, where);
-        // "k" is the only name host and native code use for a unit; "" is
-        // read as a valid key today (reported to the ad layer's owner).
-        FUZZ_EXPECT_KNOWN(!key.empty(), std::string(where) + ": a unit with an empty key");
+        // "k" is the only name host and native code use for a unit.
+        FUZZ_EXPECT(!key.empty(), std::string(where) + ": a unit with an empty key");
     }
     auto places = [where](const std::unordered_map<std::string, eng::RefPtr<AdPlace>>& m) {
         for (const auto& [name, place] : m) {

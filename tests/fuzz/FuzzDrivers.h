@@ -39,4 +39,8 @@ std::vector<std::string> switchFileSeeds();
 void hostCatalogueDriver(const uint8_t* data, size_t size);
 std::vector<std::string> hostCatalogueSeeds();
 
+// Classes/replay: attempt files (ReplayTargets.cpp).
+void attemptFileDriver(const uint8_t* data, size_t size);
+std::vector<std::string> attemptFileSeeds();
+
 } // namespace fuzz

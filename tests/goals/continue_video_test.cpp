@@ -8,7 +8,7 @@
 #include "ads/AdHooks.h"
 #include "ads/AdUtils.h"
 #include "ads/sim/SimAdNetwork.h"
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include <memory>
 
@@ -58,6 +58,29 @@ TEST_F(ContinueVideoTest, RewardReportedTwiceContinuesOnce) {
     EXPECT_EQ(gs().lifeCount, 1);
     EXPECT_EQ(gs().videoCount, 1);
     EXPECT_FALSE(scene->levelOver);
+}
+
+TEST_F(ContinueVideoTest, TapsWhileTheVideoPlaysAskForNothingMore) {
+    ASSERT_TRUE(start(2));
+    SimAdNetwork::Profile p;
+    p.rewardRate = 0.0;
+    buildAds(p);
+    eng::Node* panel = fail();
+    eng::Button* cont = button(panel, "btnNext_0");
+    tap(cont);
+    advance(1);
+    tap(cont);
+    tap(cont);
+    EXPECT_EQ(gs().videoCount, 1);
+    EXPECT_EQ(sim_->stats().shows, 1);
+    // Closed without the reward: the button answers again, and the next tap
+    // is a new request.
+    advance(10);
+    ASSERT_EQ(sim_->stats().closes, 1);
+    advance(5); // the next video loads
+    tap(cont);
+    EXPECT_EQ(gs().videoCount, 2);
+    EXPECT_EQ(sim_->stats().shows, 2);
 }
 
 TEST_F(ContinueVideoTest, VideoClosedWithoutRewardKeepsTheFailureScreen) {

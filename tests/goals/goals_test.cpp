@@ -3,6 +3,8 @@
 // bookkeeping and the goal bar's labels.
 #include "goals/GoalsFixture.h"
 
+#include "play/TerisBoard.h"
+
 #include "engine/base/Settings.h"
 #include "engine/scene/Label.h"
 
@@ -187,6 +189,50 @@ TEST_F(GoalsTest, ScoreFirstOnKindThreeMarksTheScoreOnly) {
     g.taskLeft1 = 0;
     levelPlayScene::hooks().updateScore(*scene);
     EXPECT_TRUE(scene->levelWon);
+}
+
+TEST_F(GoalsTest, AReachedScoreStaysReadableBesideItsTick) {
+    struct Case { int type; const char* label; const char* mark; } cases[] = {
+        {1, "x0ScoreTex", goals::kLeftMark}, {3, "x2ScoreTex", goals::kRightMark}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(start(2));
+        GameState& g = gs();
+        g.missionType = c.type;
+        g.missionScore = 240; // the widest target of the campaign
+        g.collectCount = 240;
+        g.taskType1 = 3;
+        g.taskLeft1 = 12;
+        levelPlayScene::hooks().setLayerTaskUI(*scene);
+        levelPlayScene::hooks().updateScore(*scene);
+        eng::Label* score = barLabel(scene, c.label);
+        eng::Node* tick = child(c.mark);
+        ASSERT_TRUE(score && tick);
+        EXPECT_EQ(score->getString(), "240/240");
+        const eng::Rect text = worldBox(score), mark = worldBox(tick);
+        EXPECT_GE(mark.minX(), text.maxX() - 1) << "the tick covers the score";
+        EXPECT_LE(mark.maxX(), worldBox(goals::goalBar(*scene)->getChildByName("goalSlot")).maxX());
+        if (eng::Label* task = c.type == 3 ? barLabel(scene, "x2Tex") : nullptr) {
+            EXPECT_GE(text.minX(), worldBox(task).maxX()) << "the score runs into the task count";
+        }
+        scene->clearAndBackToLevel();
+    }
+}
+
+TEST_F(GoalsTest, ScoreAndTaskFlightsLandOnTheShownTaskIcon) {
+    // Collected tiles of goal kinds 3 and 4 fly to "x3Logo"; on kind 3 the
+    // icon shown is "x2Logo".
+    ASSERT_TRUE(start(2));
+    GameState& g = gs();
+    g.missionType = 3;
+    g.missionScore = 50;
+    g.taskType1 = 3;
+    g.taskLeft1 = 4;
+    levelPlayScene::hooks().setLayerTaskUI(*scene);
+    eng::Node* shown = goals::goalBar(*scene)->getChildByName("x2Logo");
+    ASSERT_TRUE(shown && shown->isVisible());
+    const eng::Vec2 icon = shown->getParent()->convertToWorldSpace(shown->getPosition());
+    EXPECT_LT(scene->board->goalIconPosition("x3Logo").distance(icon), 1.0f);
 }
 
 TEST_F(GoalsTest, BannerClosesAfterItsRunOrOnATapAndThenFillsTheTray) {

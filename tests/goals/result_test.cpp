@@ -5,6 +5,9 @@
 #include "goals/GoalsFixture.h"
 
 #include "board/TerisBoardModel.h"
+#include "engine/base/Files.h"
+#include "engine/base/Settings.h"
+#include "levels/LevelData.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Button.h"
@@ -14,8 +17,12 @@
 #include "play/TerisTile.h"
 #include "play/levelPlaySly.h"
 
+#include <algorithm>
+
 namespace test {
 namespace {
+
+int count(const std::vector<std::string>& v, const std::string& s) { return int(std::count(v.begin(), v.end(), s)); }
 
 class ResultTest : public GoalsTest {
 protected:
@@ -45,6 +52,13 @@ protected:
         return t && t->getSpriteFrame() ==
                         eng::SpriteFrameCache::instance().getSpriteFrameByName(TerisTile::kGreyPicture);
     }
+    // The panel's whole box lies above the visible screen.
+    static bool offScreen(eng::Node* panel) {
+        const eng::Rect b = panel->getBoundingBox();
+        const eng::Vec2 bottom = panel->getParent()->convertToWorldSpace(b.origin);
+        const eng::Director* d = eng::Director::instance();
+        return bottom.y >= d->getVisibleOrigin().y + d->getVisibleSize().height;
+    }
     std::vector<int> handedOver;
 };
 
@@ -57,8 +71,10 @@ TEST_F(ResultTest, SuccessPanelArrivesAfterTwoSecondsAndNextStartsTheNextLevel) 
     EXPECT_EQ(panel->getLocalZOrder(), 20);
     EXPECT_FALSE(panel->getChildByName("btnNext_0")->isVisible());
     const eng::Vec2 centre = screenkit::visibleCentre();
-    EXPECT_EQ(panel->getPosition(), centre + eng::Vec2(0, 1000));
-    advance(2.0 + 0.4 + 0.05);
+    EXPECT_TRUE(offScreen(panel)) << "nothing of the panel shows before it moves in";
+    advance(1.95);
+    EXPECT_TRUE(offScreen(panel));
+    advance(0.4 + 0.1);
     EXPECT_NEAR(panel->getPosition().y, centre.y, 0.5);
     EXPECT_EQ(child(result::kSwallowName)->getOpacity(), 175);
 
@@ -74,18 +90,55 @@ TEST_F(ResultTest, SuccessPanelArrivesAfterTwoSecondsAndNextStartsTheNextLevel) 
     EXPECT_NE(running(), nullptr);
 }
 
-TEST_F(ResultTest, NextOnTheLevelBeforeTheCountDoesNothingMore) {
+TEST_F(ResultTest, NextLevelStartsWithItsOwnTray) {
+    ASSERT_TRUE(start(6));
+    // Two pieces left in the tray, of a shape no level offers.
+    const TerisCells odd = shape({{0, 0}, {2, 0}});
+    setTray(odd, odd, kDot);
+    dropAt(2, 0, 0);
+    settle();
+    win();
+    advance(2.5);
+    tap(button(child(result::kSuccessName), "btnNext"));
+    advance(0.4 + 2.0 + 1.5 + 1.0 / 60);
+    levelPlayScene* next = running();
+    ASSERT_TRUE(next && next != scene);
+    scene = next;
+    advance(3.5); // the goal banner passes and the tray is drawn
+    for (int i = 0; i < TerisChoiceModel::kSlotCount; ++i) {
+        const TerisShapeDefine* piece = TerisChoiceModel::choiceModel()->choiceAt(i);
+        EXPECT_TRUE(piece && piece->cells != odd) << "slot " << i << " kept a piece of level 6";
+    }
+}
+
+TEST_F(ResultTest, NextAfterTheLastRealLevelLeavesForTheMap) {
+    // Three levels, then placeholders (the last entry never starts anyway),
+    // as a downloaded copy newer than the packaged one.
+    std::string levels = "{\"Version\":9000,\"levelData\":[";
+    for (int i = 1; i <= 5; ++i) {
+        if (i > 1) levels += ",";
+        levels += "{\"levelName\":\"" + (i <= 3 ? std::to_string(i) : std::string("TODO")) +
+                  "\",\"missionType\":\"1\",\"missionScore\":\"10\",\"levelInfo\":[]}";
+    }
+    ASSERT_TRUE(eng::Files::writeFile(LevelData::downloadedPath(), levels + "]}"));
+    eng::Settings::instance().setInt("jsonVersion", 9000);
+    eng::Settings::instance().setInt("levelBest", 3);
+    LevelData::clearCache();
     ASSERT_TRUE(start(3));
-    gs().levelCount = 4; // level 3 + 1 equals the count
     handedOver.clear();
     win();
+    EXPECT_EQ(eng::Settings::instance().getInt("levelBest"), 4) << "the last level counts as done";
     advance(2.5);
     clearSounds();
     tap(button(child(result::kSuccessName), "btnNext"));
     EXPECT_EQ(sounds(), std::vector<std::string>{"anjian.mp3"});
-    advance(5);
-    EXPECT_TRUE(handedOver.empty());
-    EXPECT_NE(child(result::kSwallowName), nullptr);
+    advance(0.4 + 2.0 + 1.5 + 1.0 / 60);
+    EXPECT_TRUE(handedOver.empty()) << "no placeholder starts";
+    auto* map = dynamic_cast<levelLayer*>(eng::Director::instance()->getRunningScene());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(gs().nowLevel, 3);
+    ASSERT_NE(map->marker(), nullptr);
+    EXPECT_EQ(count(sounds(), "anjian.mp3"), 1) << "one click for one tap";
 }
 
 TEST_F(ResultTest, ContinueWithoutAVideoUnitRewardsAtOnceAsOftenAsThePlayerLikes) {
@@ -223,7 +276,7 @@ TEST_F(ResultTest, BossLevelPanelArrivesAfterFourSeconds) {
     ASSERT_NE(panel, nullptr);
     const eng::Vec2 centre = screenkit::visibleCentre();
     advance(3.9);
-    EXPECT_EQ(panel->getPosition(), centre + eng::Vec2(0, 1000));
+    EXPECT_TRUE(offScreen(panel));
     advance(0.55);
     EXPECT_NEAR(panel->getPosition().y, centre.y, 0.5);
 }

@@ -22,7 +22,8 @@ namespace test {
 // A level entry as JSON text; `extra` is spliced in as further members.
 inline std::string levelEntry(int number, const std::string& extra = "") {
     // Members given in `extra` replace the defaults of the same name.
-    std::string e = "{\"levelName\":\"" + std::to_string(number) + "\",\"missionScore\":\"100\"";
+    std::string e = "{\"missionScore\":\"100\"";
+    if (extra.find("\"levelName\"") == std::string::npos) e += ",\"levelName\":\"" + std::to_string(number) + "\"";
     if (extra.find("\"missionType\"") == std::string::npos) e += ",\"missionType\":\"1\"";
     if (extra.find("\"levelInfo\"") == std::string::npos) e += ",\"levelInfo\":[{\"pos\":{\"X\":1,\"Y\":0},\"color\":1}]";
     if (!extra.empty()) e += "," + extra;

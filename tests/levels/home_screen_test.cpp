@@ -44,6 +44,8 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
         {"first launch", 0, 0, 1},
         {"level 5 was started before", 5, 9, 5},
         {"stored level above the best level", 12, 3, 0},
+        // Stored by a build that let the next button open placeholders.
+        {"stored placeholder", 29, 30, 27},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +54,8 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
         LevelData::clearCache();
         started.clear();
         eng::Audio::silent()->calls.clear();
-        writePackaged(levelFile(1, 31));
+        const std::string todo = "\"levelName\":\"TODO\"";
+        writePackaged(levelFile(1, 31, {{28, todo}, {29, todo}, {30, todo}}));
         if (c.stored) settings().setInt("nowLevel", c.stored);
         if (c.best) settings().setInt("levelBest", c.best);
         chooseScene* home = chooseScene::create();
@@ -73,6 +76,20 @@ TEST_F(HomeScreen, PlayStartsTheStoredLevelAfterTheDelay) {
             EXPECT_FLOAT_EQ(home->layoutTree()->getChildByName("Node_1")->getScale(), 1.0f);
         }
     }
+}
+
+// A settings store that cannot be opened must not leave the play button dead.
+TEST_F(HomeScreen, PlayWorksOverADamagedSettingsStore) {
+    writePackaged(levelFile(1, 31));
+    const std::string store = eng::Settings::instance().path();
+    eng::Settings::release();
+    ASSERT_TRUE(eng::Files::writeFile(store, std::string(4096, '\x5a')));
+    chooseScene* home = chooseScene::create();
+    show(home);
+    tap(home->playButton());
+    director->advance(0.3);
+    EXPECT_EQ(started, std::vector<int>{1});
+    EXPECT_EQ(settings().getInt("levelBest"), 1);
 }
 
 TEST_F(HomeScreen, TheSoundSwitchFollowsTheSettingWhenItOpens) {

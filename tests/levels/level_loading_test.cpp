@@ -1,7 +1,10 @@
 #include "LevelFixture.h"
 
+#include "engine/base/Log.h"
 #include "levels/chooseScene.h"
 #include "levels/levelLayer.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +39,23 @@ TEST_F(LevelLoading, OnlyUnlockedLevelsBeforeTheLastEntryStart) {
     EXPECT_EQ(gs().nowLevel, 0);
     start(5);
     EXPECT_EQ(gs().nowLevel, 5);
+}
+
+TEST_F(LevelLoading, PlaceholderEntriesNeverStart) {
+    const std::string todo = "\"levelName\":\"TODO\"";
+    writePackaged(levelFile(1, 6, {{3, todo}, {4, todo}}));
+    settings().setInt("levelBest", 100);
+    struct Case { int n; bool starts; } cases[] = {{2, true}, {3, false}, {4, false}, {5, true}};
+    for (const auto& c : cases) {
+        gs().nowLevel = 77;
+        const int before = soundsPlayed("anjian.mp3");
+        start(c.n);
+        EXPECT_EQ(gs().nowLevel == c.n, c.starts) << c.n;
+        EXPECT_EQ(soundsPlayed("anjian.mp3") - before, c.starts ? 1 : 0) << c.n;
+        EXPECT_EQ(levelLayer::canStartLevel(c.n), c.starts) << c.n;
+    }
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(4), 2);
+    EXPECT_EQ(levelLayer::realLevelAtOrBelow(5), 5);
 }
 
 TEST_F(LevelLoading, TasksComeFromOneOrTwoRecordsOnly) {
@@ -102,14 +122,29 @@ TEST_F(LevelLoading, BoardCellsFirstRecordWinsAndTrayPresetsAreLoaded) {
     EXPECT_EQ(settings().getString("game_state_json").find(' '), std::string::npos);
 }
 
-TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndLeavesTheTrayAlone) {
+TEST_F(LevelLoading, EntryWithoutTrayStoresEmptyTextAndStartsWithAnEmptyTray) {
     writePackaged(levelFile(1, 3));
     settings().setInt("levelBest", 10);
-    TerisShapeDefine* mine = TerisChoiceModel::choiceModel()->pieceAt(0);
-    mine->cells = {{0, 0}, {0, 1}};
+    // Pieces and tiles left over from the level played before.
+    TerisShapeDefine* old = TerisChoiceModel::choiceModel()->pieceAt(0);
+    old->cells = {{0, 0}, {0, 1}};
+    TerisBoardModel::boardModel()->cells[5] = {kTileBlock, kStateOccupied};
     start(2);
     EXPECT_EQ(settings().getString("levelChoice", "x"), "");
-    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, (TerisCells{{0, 0}, {0, 1}}));
+    EXPECT_TRUE(TerisChoiceModel::choiceModel()->isChoiceEmpty()) << "the tray is drawn for the new level";
+    EXPECT_EQ(tile(0, 5), TerisTileDefine(kTileBlock, kStateEmpty));
+}
+
+TEST_F(LevelLoading, LevelWithoutBoardStartsOnAnEmptyBoardOfItsSize) {
+    writePackaged(levelFile(1, 3, {{2, "\"levelInfo\":null,\"specialShape\":2"}}));
+    settings().setInt("levelBest", 10);
+    start(1);
+    ASSERT_EQ(tile(0, 1), TerisTileDefine(kTileBlock, kStateOccupied));
+    start(2);
+    TerisBoardModel* board = TerisBoardModel::boardModel();
+    EXPECT_EQ(board->rows, 9);
+    EXPECT_EQ(board->cells.size(), 81u);
+    for (const TerisTileDefine& c : board->cells) EXPECT_EQ(c.state, kStateEmpty);
 }
 
 TEST_F(LevelLoading, BossesCoverTheirBlockClippedToTheBoard) {
@@ -179,6 +214,78 @@ TEST_F(LevelLoading, DamagedDownloadFallsBackToThePackagedCopy) {
     gs().nowLevel = 0;
     start(4);
     EXPECT_EQ(gs().nowLevel, 4);
+}
+
+// A copy stored before downloads were checked, and trusted by its version,
+// must not keep every level from starting after a restart: it is set aside
+// with one log line, the packaged copy serves, and "jsonVersion" goes back to
+// 0 so the next update check asks from the packaged version.
+TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
+    writePackaged(levelFile(3, 31));
+    settings().setInt("levelBest", 12);
+    const std::string good = levelFile(999, 13);
+    struct Case { const char* what; std::string stored; bool serves; const char* reason; } cases[] = {
+        {"no levels", "{\"Version\":999,\"levelData\":[]}", false, "only 0 of the 12 levels"},
+        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false, "not a level file"},
+        {"fewer levels than reached", levelFile(999, 12), false, "only 11 of the 12 levels"},
+        {"truncated", good.substr(0, good.size() / 2), false, "not JSON"},
+        {"too large", "", false, "larger than 64 MB"},
+        {"as many as reached", good, true, ""},
+    };
+    for (const auto& c : cases) {
+        writeDownloaded(c.stored);
+        if (std::string(c.what) == "too large") {
+            ASSERT_EQ(::truncate(LevelData::downloadedPath().c_str(), off_t(65) << 20), 0);
+        }
+        settings().setInt("jsonVersion", 999);
+        eng::Settings::release(); // a restart
+        LevelData::clearCache();
+        std::vector<std::string> lines;
+        // (The map's pictures are missing in the sandbox; those lines are not counted.)
+        eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) {
+            if (l.rfind("level data:", 0) == 0) lines.push_back(l);
+        });
+        gs().nowLevel = 0;
+        start(12);
+        start(12);
+        eng::setLogSink(old);
+        EXPECT_EQ(gs().nowLevel, 12) << c.what;
+        EXPECT_EQ(gs().levelCount, c.serves ? 13 : 31) << c.what;
+        EXPECT_EQ(settings().getInt("jsonVersion"), c.serves ? 999 : 0) << c.what;
+        ASSERT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+        if (!c.serves) {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
+    }
+}
+
+// Having won the last level of the copy in use, the player has reached one
+// beyond it; a copy as long as that one still serves.
+TEST_F(LevelLoading, PlayerBeyondTheLastLevelKeepsACopyAsLong) {
+    writePackaged(levelFile(3, 11));
+    writeDownloaded(levelFile(9, 11));
+    settings().setInt("levelBest", 11);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9) << "the downloaded copy was set aside";
+}
+
+// A writable directory given relative to the working directory (the desktop
+// host's --data): the downloaded copy written there is the copy read back.
+TEST_F(LevelLoading, ADownloadInARelativeWritableDirectoryIsReadBack) {
+    writePackaged(levelFile(3, 5));
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    eng::Files::instance().setWritablePath("data");
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+    eng::Files::instance().setSearchPaths({res_, eng::Files::instance().writablePath()});
+    writeDownloaded(levelFile(9, 41));
+    settings().setInt("levelBest", 3);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 41);
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9);
 }
 
 TEST_F(LevelLoading, ResetBeforeEveryAttemptClampsTheStoredLevel) {

@@ -1,14 +1,18 @@
 #include "LevelFixture.h"
 
+#include "engine/base/Background.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/net/Http.h"
 #include "levels/levelLayer.h"
 
+#include "net/NetSupport.h"
 #include "support/CannedServer.h"
+#include "support/ChildProcess.h"
 
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <mutex>
 #include <sys/wait.h>
 #include <thread>
@@ -107,6 +111,85 @@ TEST_F(LevelUpdate, RepliesThatAreNotLevelFilesChangeNothing) {
     }
 }
 
+// One reply must never brick the campaign: a level file is stored only when
+// it can serve every level the player has reached; otherwise nothing is
+// stored, its version is not taken, one line is logged and the packaged copy
+// keeps serving.
+TEST_F(LevelUpdate, RepliesThatCannotServeThePlayerAreRefused) {
+    writePackaged(levelFile(3, 31));
+    settings().setInt("levelBest", 10);
+    auto entries = [](int n, const std::string& each) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += (i ? "," : "") + each;
+        return s;
+    };
+    struct Case { const char* what; std::string body; bool stored; } cases[] = {
+        {"no levels", "{\"Version\":999,\"levelData\":[]}", false},
+        {"nested arrays", "{\"Version\":999,\"levelData\":[" + entries(40, "[[[]]]") + "]}", false},
+        {"entries not level objects", "{\"Version\":999,\"levelData\":[" + entries(40, "7") + "]}", false},
+        {"objects without a name", "{\"Version\":999,\"levelData\":[" + entries(40, "{\"levelInfo\":[]}") + "]}", false},
+        {"one bad entry among levels", "{\"Version\":999,\"levelData\":[" + test::levelEntry(1) + ",\"x\"," +
+                                          entries(30, test::levelEntry(2)) + "]}", false},
+        {"fewer levels than reached", levelFile(999, 10), false},
+        {"version at the int limit", levelFile(2147483647, 40), false},
+        {"version beyond int", levelFile(3, 40).replace(11, 1, "99999999999"), false},
+        {"exactly the levels reached", levelFile(999, 11), true},
+    };
+    for (const auto& c : cases) {
+        eng::Files::removeFile(LevelData::downloadedPath());
+        settings().setInt("jsonVersion", 0);
+        LevelData::clearCache();
+        server_.answer(200, c.body);
+        std::vector<std::string> lines;
+        eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+        gs().getLevelJsonFromSever();
+        waitForReply();
+        eng::setLogSink(old);
+        EXPECT_EQ(eng::Files::isFile(LevelData::downloadedPath()), c.stored) << c.what;
+        EXPECT_EQ(settings().getInt("jsonVersion"), c.stored ? 999 : 0) << c.what;
+        EXPECT_EQ(lines.size(), c.stored ? 0u : 1u) << c.what;
+        levelLayer::resetAttempt();
+        EXPECT_EQ(gs().levelCount, c.stored ? 11 : 31) << c.what;
+    }
+}
+
+// Replies run to megabytes: their parsing, checking and writing wait on the
+// background worker, never in a frame.
+TEST_F(LevelUpdate, ReplyIsParsedAndStoredOnTheWorker) {
+    writePackaged(levelFile(3, 5));
+    server_.answer(200, levelFile(9, 5));
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    eng::Background::run([gate] {
+        gate.wait();
+        return eng::Background::Continuation();
+    });
+    gs().getLevelJsonFromSever();
+    // The reply reaches the main thread and queues its work behind the gate.
+    ASSERT_TRUE(test::pumpUntil([] { return eng::Background::pending() == 2; }));
+    EXPECT_FALSE(gs().levelRequestIdle);
+    EXPECT_FALSE(eng::Files::isFile(LevelData::downloadedPath()));
+    open.set_value();
+    waitForReply();
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9);
+}
+
+TEST_F(LevelUpdate, RefusedRepliesAreLoggedOnce) {
+    writePackaged(levelFile(3, 5));
+    struct Case { int status; const char* body; size_t lines; } cases[] = {
+        {200, "not json", 1}, {200, "", 1}, {200, "{\"Version\": 9}", 1}, {500, "", 1}, {204, "", 0},
+    };
+    for (const auto& c : cases) {
+        server_.answer(c.status, c.body);
+        std::vector<std::string> lines;
+        eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+        gs().getLevelJsonFromSever();
+        waitForReply();
+        eng::setLogSink(old);
+        EXPECT_EQ(lines.size(), c.lines) << c.status << " " << c.body;
+    }
+}
+
 TEST_F(LevelUpdate, UnwritableDownloadIsLoggedAndNotTrusted) {
     writePackaged(levelFile(3, 5));
     server_.answer(200, levelFile(9, 3));
@@ -130,24 +213,14 @@ TEST_F(LevelUpdate, KilledWriterLeavesThePreviousCopyUsable) {
     std::string big = levelFile(9, 3000);
     ASSERT_TRUE(eng::Files::writeFileAtomic(path, levelFile(9, 3)));
     for (int round = 0; round < 5; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            char c = 1;
+        test::ChildProcess writer([&](test::ChildProcess& self) {
             for (;;) {
                 eng::Files::writeFileAtomic(path, big);
-                if (write(fds[1], &c, 1) != 1) _exit(1);
+                if (!self.report("w")) return;
             }
-        }
-        close(fds[1]);
-        char c;
-        ASSERT_EQ(read(fds[0], &c, 1), 1); // one whole write done, the next under way
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(fds[0]);
+        });
+        ASSERT_EQ(writer.read(1), "w"); // one whole write done, the next under way
+        writer.kill();
         settings().setInt("jsonVersion", 9);
         LevelData::clearCache();
         levelLayer::resetAttempt();

@@ -32,10 +32,13 @@ protected:
 
 TEST_F(PausePlayScene, PauseButtonOpensTheLayerAndRestartStartsTheLevelAgain) {
     PLAY_REQUIRE_RESOURCES();
-    ASSERT_NE(start(2), nullptr);
+    ASSERT_NE(start(6), nullptr); // a level without preset pieces
     levelPlayScene* first = scene;
     eng::RefPtr<levelPlayScene> keep(first);
     ASSERT_NE(first->pauseButton, nullptr);
+    // A tray the level never offers, to tell it from the new level's.
+    const TerisCells odd = test::shape({{0, 0}, {2, 0}});
+    setTray(odd, odd, odd);
     clearSounds();
 
     tap(first->pauseButton);
@@ -51,10 +54,14 @@ TEST_F(PausePlayScene, PauseButtonOpensTheLayerAndRestartStartsTheLevelAgain) {
     auto* second = dynamic_cast<levelPlayScene*>(eng::Director::instance()->getRunningScene());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_EQ(GameState::instance()->nowLevel, 2);
+    EXPECT_EQ(GameState::instance()->nowLevel, 6);
     EXPECT_EQ(second->getChildByName(levelPauseLayer::kLayerName), nullptr);
     EXPECT_FALSE(second->isPaused());
     advance(1);
+    for (int i = 0; i < TerisChoiceModel::kSlotCount; ++i) {
+        const TerisShapeDefine* piece = TerisChoiceModel::choiceModel()->choiceAt(i);
+        EXPECT_TRUE(piece && piece->cells != odd) << "slot " << i << " kept the abandoned attempt's piece";
+    }
 }
 
 TEST_F(PausePlayScene, PauseButtonDoesNothingOnceTheLevelIsWon) {

@@ -32,6 +32,14 @@ inline TerisCells shape(std::initializer_list<std::pair<float, float>> xy) {
     for (const auto& p : xy) out.emplace_back(p.first, p.second);
     return out;
 }
+// A node's bounding box in world (design) coordinates.
+inline eng::Rect worldBox(eng::Node* n) {
+    const eng::Rect b = n->getBoundingBox();
+    const eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
+    const eng::Vec2 hi = n->getParent()->convertToWorldSpace(eng::Vec2(b.maxX(), b.maxY()));
+    return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
 inline const TerisCells kDot = shape({{0, 0}});
 inline const TerisCells kSquare = shape({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
 inline const TerisCells kBar3 = shape({{0, 0}, {1, 0}, {2, 0}});

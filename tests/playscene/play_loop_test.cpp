@@ -186,6 +186,26 @@ TEST_F(PlayLoopTest, LayingTheThirdPieceRefillsTheTray) {
     EXPECT_EQ(GameState::instance()->moveCount, 3);
 }
 
+TEST_F(PlayLoopTest, AComboOnTheThirdPieceKeepsTheNewTraysSlideIn) {
+    // The square laid last completes rows 0 and 1: the tray is drawn at the
+    // drop and the shake starts one frame later, inside the tray's 0.3 s.
+    for (int c = 2; c < 8; ++c) {
+        occupy(0, c);
+        occupy(1, c);
+    }
+    advance(1.0 / 60);
+    dropAt(0, 5, 5);
+    settle();
+    dropAt(2, 6, 0);
+    settle();
+    clearSounds();
+    dropAt(1, 0, 0);
+    advance(0.03);
+    ASSERT_NE(scene->getPosition(), eng::Vec2(0, 0)) << "the scene is shaking";
+    advance(0.3);
+    EXPECT_EQ(count(sounds(), TerisChoice::kSlideSound), 1);
+}
+
 TEST_F(PlayLoopTest, FailureScreenOpensOnceWhenNothingFits) {
     int opened = 0;
     levelPlayScene::hooks().gameOverUI = [&](levelPlayScene& s) {
@@ -279,6 +299,15 @@ TEST_F(PlayLoopTest, TouchEndAsksForTheWheelOnlyWhileItsButtonIsDisabled) {
     wheel->setEnabled(false);
     dropAt(1, 0, 0);
     EXPECT_EQ(asked, 1);
+    // A locked bomb dropping its locks asks again, one frame after the drop.
+    settle();
+    for (int c = 3; c < 8; ++c) occupy(7, c, c == 4 ? kTileBombTwoLocks : kTileBlock);
+    advance(1.0 / 60);
+    const eng::Vec2 finger = dragTo(2, 7, 0); // the bar of three, from the left end
+    touch(eng::TouchPhase::Ended, finger);
+    EXPECT_EQ(asked, 2);
+    advance(1.0 / 60);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {
@@ -293,19 +322,26 @@ TEST_F(PlayLoopTest, GuidanceStepOneAcceptsOnlyItsCell) {
     EXPECT_EQ(advanced, 1);
 }
 
-TEST_F(PlayLoopTest, WheelGiftReplacesTheTrayByTheGiftPiece) {
+TEST_F(PlayLoopTest, WheelGiftTakesTheMiddleSlotAndTheSidePiecesStay) {
     GameState* gs = GameState::instance();
+    TerisShape* left = tray().choiceAt(0);
+    TerisShape* right = tray().choiceAt(2);
     gs->wheelGiftKind = 2;
     advance(1.0 / 60);
     EXPECT_EQ(gs->wheelGiftKind, 0);
-    EXPECT_TRUE(gs->giftPending);
-    EXPECT_EQ(gs->giftKind, 2);
     EXPECT_TRUE(gs->easyShapeMode);
     advance(1);
-    EXPECT_EQ(tray().choiceAt(0), nullptr);
+    EXPECT_EQ(tray().choiceAt(0), left);
+    EXPECT_EQ(tray().choiceAt(2), right);
     ASSERT_TRUE(tray().choiceAt(1));
     EXPECT_EQ(tray().choiceAt(1)->tileDef().color, kTileGiftBlock);
-    EXPECT_EQ(tray().choiceAt(2), nullptr);
+    EXPECT_EQ(tray().choiceAt(1)->specialKind(), kTileMissile) << "the gift piece carries the missile";
+    EXPECT_NE(left->specialKind(), kTileMissile);
+    EXPECT_NE(right->specialKind(), kTileMissile);
+    EXPECT_FALSE(gs->giftPending) << "cleared once the gift piece shows";
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(0)->cells, kDot);
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(1)->tileDef.color, kTileGiftBlock);
+    EXPECT_EQ(TerisChoiceModel::choiceModel()->choiceAt(2)->cells, kBar3);
 }
 
 TEST_F(PlaySceneTest, OneScoreListenerPerProcessAcrossRetries) {

@@ -14,12 +14,14 @@
 #include "engine/scene/Sprite.h"
 #include "support/ContentFiles.h"
 #include "support/DemoScene.h"
+#include "support/DrawCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -236,12 +238,20 @@ protected:
         o.width = 360;
         o.height = 640;
         o.vsync = false;
+        o.backgroundWaitMs = 1;
         ASSERT_TRUE(window_.open(o));
         Director::instance()->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
     }
     void TearDown() override {
         window_.close();
         ContentFixture::TearDown();
+    }
+    void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&e);
     }
     void push(Uint32 type, int x, int y) {
         SDL_Event e{};
@@ -301,6 +311,54 @@ TEST_F(WindowInput, MouseIsOneTouchInDesignPoints) {
     EXPECT_NEAR(seen[1].second.x, 360, 1);
     EXPECT_NEAR(seen[1].second.y, 640, 1);
     EXPECT_EQ(seen[2].first, TouchPhase::Ended);
+}
+
+using test::DrawCounter;
+
+TEST_F(WindowInput, BackgroundDrawsAndPresentsNothingAndTheFirstFrameBackDraws) {
+    Scene* scene = Scene::create();
+    DrawCounter* counter = DrawCounter::create();
+    scene->addChild(counter);
+    Director::instance()->runWithScene(scene);
+    int backgrounds = 0, foregrounds = 0;
+    window_.onBackground = [&] { ++backgrounds; Director::instance()->pause(); };
+    window_.onForeground = [&] { ++foregrounds; Director::instance()->resume(); };
+    auto turn = [&] {
+        bool drew = false;
+        EXPECT_TRUE(window_.runOnce(&drew));
+        return drew;
+    };
+
+    EXPECT_TRUE(turn());
+    const uint64_t presented = window_.presentedFrames();
+    const int draws = counter->draws;
+    EXPECT_EQ(draws, 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> enter, leave;
+    } cases[] = {
+        {"minimised", [&] { pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); },
+         [&] { pushWindowEvent(SDL_WINDOWEVENT_RESTORED); }},
+        // A host that pauses the game without hiding the window.
+        {"director paused", [] { Director::instance()->pause(); }, [] { Director::instance()->resume(); }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = window_.presentedFrames();
+        const int drawsBefore = counter->draws;
+        c.enter();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(turn()) << c.what;
+        EXPECT_TRUE(window_.inBackground()) << c.what;
+        EXPECT_EQ(window_.presentedFrames(), before) << c.what;
+        EXPECT_EQ(counter->draws, drawsBefore) << c.what;
+        c.leave();
+        EXPECT_TRUE(turn()) << c.what << ": the first turn back draws";
+        EXPECT_EQ(window_.presentedFrames(), before + 1) << c.what;
+        EXPECT_EQ(counter->draws, drawsBefore + 1) << c.what;
+    }
+    EXPECT_EQ(backgrounds, 1);
+    EXPECT_EQ(foregrounds, 1);
+    EXPECT_GT(presented, 0u);
 }
 
 TEST_F(WindowInput, ResizeReappliesThePolicy) {

@@ -6,7 +6,12 @@
 
 #include "engine/scene/ClippingNode.h"
 #include "app/ContentScale.h"
+#include "play/EffectsCatalogue.h"
+#include "play/levelPauseLayer.h"
 #include "play/levelPlayLead.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace test {
 namespace {
@@ -22,6 +27,25 @@ protected:
     eng::Node* hole() const {
         auto* clip = dynamic_cast<eng::ClippingNode*>(scene->getChildByName(levelPlayLead::kClip));
         return clip ? clip->getStencil() : nullptr;
+    }
+    // Level 1's three guided placements.
+    bool finishGuidance() {
+        if (!startNew()) return false;
+        dropAt(0, 3, 1);
+        settle();
+        dropAt(1, 1, 3);
+        settle();
+        dropAt(2, 3, 5);
+        settle();
+        return stepNow() == 4;
+    }
+    eng::Vec2 wheelButtonCentre() const {
+        const eng::Rect b = worldBox(scene->slyButton);
+        return eng::Vec2(b.midX(), b.midY());
+    }
+    void tapAt(eng::Vec2 p) {
+        touch(eng::TouchPhase::Began, p, 9);
+        touch(eng::TouchPhase::Ended, p, 9);
     }
     eng::Vec2 boardCentre() const {
         eng::Node* b = scene->layoutRoot->getChildByName("pgc_board");
@@ -71,22 +95,94 @@ TEST_F(GuidanceTest, ThreeGuidedPlacementsThenTheWheelIsOffered) {
     EXPECT_TRUE(eng::Settings::instance().getBool("newUserInSly"));
     EXPECT_TRUE(scene->slyCharged);
     EXPECT_TRUE(scene->slyButton->isEnabled());
-    auto* offer = dynamic_cast<eng::Button*>(scene->getChildByName(levelPlayLead::kMaskSly));
+    eng::Node* offer = scene->getChildByName(levelPlayLead::kMaskSly);
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->getLocalZOrder(), levelPlayLead::kMaskSlyZ);
     advance(0.4);
-    EXPECT_EQ(offer->getOpacity(), 175);
+    EXPECT_EQ(offer->getOpacity(), 255);
 
-    // A tap on the offer opens a free wheel; level 1's first spin wins the hammer.
-    const eng::Vec2 p = offer->convertToWorldSpace(
-        eng::Vec2(offer->getContentSize().width / 2, offer->getContentSize().height / 2));
-    touch(eng::TouchPhase::Began, p, 9);
-    touch(eng::TouchPhase::Ended, p, 9);
+    // A tap through the hole is a tap on the wheel button: a free wheel;
+    // level 1's first spin wins the hammer.
+    tapAt(wheelButtonCentre());
     advance(1.0 / 60);
     EXPECT_EQ(scene->getChildByName(levelPlayLead::kMaskSly), nullptr);
     ASSERT_TRUE(wheelOpen());
     advance(14);
     EXPECT_EQ(GameState::instance()->giftKind, 1);
+}
+
+TEST_F(GuidanceTest, TheWheelOfferShowsTheButtonAndATapElsewhereKeepsIt) {
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    ASSERT_TRUE(finishGuidance());
+    eng::Node* offer = scene->getChildByName(levelPlayLead::kMaskSly);
+    ASSERT_NE(offer, nullptr);
+    // The hole sits over the wheel button.
+    auto* clip = dynamic_cast<eng::ClippingNode*>(offer->getChildByName(levelPlayLead::kClip));
+    ASSERT_TRUE(clip && clip->getStencil());
+    const eng::Vec2 hole = clip->convertToWorldSpace(clip->getStencil()->getPosition());
+    EXPECT_LT(hole.distance(wheelButtonCentre()), 1.0f);
+    // The hand shows up under the button and points up at it.
+    bool handShown = false;
+    for (int i = 0; i < 60 && !handShown; ++i) {
+        advance(0.1);
+        handShown = scene->hand->isVisible() && scene->hand->getDisplayedOpacity() > 200;
+    }
+    ASSERT_TRUE(handShown);
+    const eng::Rect hand = scene->hand->getBoundingBox();
+    const eng::Rect button = worldBox(scene->slyButton);
+    EXPECT_TRUE(hand.midX() > button.minX() && hand.midX() < button.maxX()) << "the hand is under the button";
+    EXPECT_NEAR(hand.maxY(), button.minY(), 40) << "its finger reaches the button";
+
+    // A tap on the tray takes the overlay away and nothing else: no wheel,
+    // no piece, and the button still offers the free spin.
+    tapAt(slotCentre(0));
+    advance(0.3);
+    EXPECT_EQ(scene->getChildByName(levelPlayLead::kMaskSly), nullptr);
+    EXPECT_FALSE(wheelOpen());
+    EXPECT_EQ(tray().currentChoice(), nullptr);
+    EXPECT_TRUE(scene->slyButton->isEnabled());
+    EXPECT_TRUE(scene->slyCharged);
+    tapAt(wheelButtonCentre());
+    advance(1.0 / 60);
+    EXPECT_TRUE(wheelOpen());
+}
+
+// The order in which the scene draws its nodes (children below 0 first,
+// then the node, then the others; equal z-orders by arrival).
+void drawOrder(eng::Node* n, std::vector<eng::Node*>& out) {
+    const auto& children = n->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) drawOrder(children[i], out);
+    out.push_back(n);
+    for (; i < children.size(); ++i) drawOrder(children[i], out);
+}
+
+TEST_F(GuidanceTest, ModalLayersAndTheComboSignAreDrawnOverTheOverlay) {
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    ASSERT_TRUE(startNew());
+    dropAt(0, 3, 1); // rows 3 and 4 are left to fill: the next drop shows a combo
+    settle();
+    dropAt(1, 1, 3);
+    advance(1.0 / 60);
+    levelPauseLayer::openPause(*scene);
+    advance(0.5);
+    std::vector<eng::Node*> order;
+    drawOrder(scene, order);
+    auto at = [&](eng::Node* n) {
+        const auto it = std::find(order.begin(), order.end(), n);
+        EXPECT_NE(it, order.end());
+        return it - order.begin();
+    };
+    auto named = [&](const char* name) { return scene->getChildByName(name); };
+    eng::Node* combo = nullptr;
+    for (eng::Node* c : scene->getChildren())
+        if (c->getLocalZOrder() == levelPlayScene::kComboZ && dynamic_cast<eng::Sprite*>(c)) combo = c;
+    ASSERT_TRUE(combo && named(levelPlayLead::kClip) && named(levelPauseLayer::kLayerName));
+    const auto overlay = std::max({at(named(levelPlayLead::kClip)), at(named(levelPlayLead::kFrame)), at(scene->hand)});
+    EXPECT_GT(at(combo), at(named(levelPlayLead::kClip)));
+    EXPECT_GT(at(named(SpecialEfficiency::kBlurNodeName)), overlay);
+    EXPECT_GT(at(named(levelPauseLayer::kBackdropName)), overlay);
+    EXPECT_GT(at(named(levelPauseLayer::kLayerName)), overlay);
 }
 
 TEST_F(GuidanceTest, UnfinishedGuidanceStartsOverInTheNextLevel) {

@@ -82,6 +82,17 @@ TEST_F(WheelButtonTest, LevelAdPopDecidesWhetherTheWheelStartsCharged) {
     }
 }
 
+TEST_F(WheelButtonTest, ButtonAndChargeBarLieInsideTheScreen) {
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    ASSERT_TRUE(start(2));
+    const eng::Rect visible(eng::Director::instance()->getVisibleOrigin(), eng::Director::instance()->getVisibleSize());
+    ASSERT_EQ(visible.size.width, 720) << "a 9:16 screen";
+    for (eng::Node* n : std::vector<eng::Node*>{scene->slyButton, scene->slyBar}) {
+        EXPECT_GE(worldBox(n).minX(), visible.minX()) << n->getName();
+        EXPECT_LE(worldBox(n).maxX(), visible.maxX()) << n->getName();
+    }
+}
+
 TEST_F(WheelButtonTest, PlayChargesTheButtonAndATapOpensAFreeWheel) {
     if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
     ASSERT_TRUE(startUncharged(5));

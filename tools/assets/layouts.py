@@ -61,20 +61,35 @@ def hidden(n):
 
 # ---------------------------------------------------------------- goal nodes
 
-def goal_nodes(cx, cy, dark, big=44, icon=1.0, sp=1.0):
+def goal_nodes(cx, cy, dark, big=44, icon=1.0, sp=1.0, flights=False):
     """The goal groups of the goal bar and the goal banner, all hidden; the
-    game shows the group of the level's goal kind."""
+    game shows the group of the level's goal kind.
+
+    flights: the goal bar, where collected tiles fly to "x3Logo" for goal
+    kinds 3 and 4 alike: the score-and-task group then shows its task in
+    x3's first task place, so the flights land on the icon that is shown,
+    and its score to the right."""
     col = INK if dark else WHITE
     out = None if dark else INK
     sep = lambda name, x, y: hidden(sprite(name, (x, y), file("goal_x.png"), color=col if dark else WHITE))
     num = lambda name, x, y, s: hidden(label(name, (x, y), "0", s, col, out))
     logo = lambda name, x, y, s: hidden(sprite(name, (x, y), frame("ic_1.png"), scale=s * icon))
+    if flights:
+        score_task = [
+            num("x2ScoreTex", cx + 46 * sp, cy, big * 0.6),
+            logo("x2Logo", cx - 110 * sp, cy, 0.72), sep("x2dian1", cx - 74 * sp, cy),
+            num("x2Tex", cx - 46 * sp, cy, big * 0.8),
+        ]
+    else:
+        score_task = [
+            num("x2ScoreTex", cx, cy + 26, big * 0.7),
+            logo("x2Logo", cx - 55 * sp, cy - 22, 0.62), sep("x2dian1", cx - 10 * sp, cy - 22),
+            num("x2Tex", cx + 35 * sp, cy - 22, big * 0.75),
+        ]
     return [
         num("x0ScoreTex", cx, cy, big),
         logo("x1Logo", cx - 62 * sp, cy, 0.9), sep("x1dian1", cx - 8 * sp, cy), num("x1Tex", cx + 48 * sp, cy, big),
-        num("x2ScoreTex", cx, cy + 26, big * 0.7),
-        logo("x2Logo", cx - 55 * sp, cy - 22, 0.62), sep("x2dian1", cx - 10 * sp, cy - 22), num("x2Tex", cx + 35 * sp, cy - 22,
-                                                                                      big * 0.75),
+    ] + score_task + [
         logo("x3Logo", cx - 110 * sp, cy, 0.72), sep("x3dian1", cx - 68 * sp, cy), num("x3Tex", cx - 32 * sp, cy, big * 0.85),
         logo("x3Logo1", cx + 34 * sp, cy, 0.72), sep("x3dian2", cx + 76 * sp, cy), num("x3Tex1", cx + 112 * sp, cy, big * 0.85),
     ]
@@ -90,8 +105,11 @@ def level_layer():
         label("Text_10", (172, 99), "1", 40, WHITE, INK, 3),
         sprite("goalSlot", (428, 112), file("goal_slot.png")),
         button("pgc_pause", (658, 112), file("btn_pause.png")),
-    ] + goal_nodes(428, 112, dark=False))
-    wheel = node("Node", "e_zhi1_1", (660, 320), children=[
+    ] + goal_nodes(428, 112, dark=False, flights=True))
+    # The wheel button and its charge bar (132 wide, centred on the button)
+    # stay inside the 720-wide design; the hint hand ("handsly", whose y the
+    # game puts just under the button) points up at the button.
+    wheel = node("Node", "e_zhi1_1", (640, 320), children=[
         button("Button_1", (0, 0), file("wheel_btn.png"), anchor=[0.5, 0.3]),
     ])
     root = node("Node", "GameLevelRoot", (0, 0), size=[720, 1280], children=[
@@ -101,7 +119,7 @@ def level_layer():
         node("Node", "boardTopHolder", (672, 1044)),
         node("Node", "pgc_choice", (330, 200), size=[720, 240], anchor=[0.5, 0.5]),
         wheel,
-        node("Node", "handsly", (600, 330)),
+        node("Node", "handsly", (640, 330)),
         bar,
     ])
     return doc(root)

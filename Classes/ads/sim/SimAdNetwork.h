@@ -7,7 +7,8 @@
 // engine scheduler, after per-unit delays and with per-unit fill rates.
 // Banners behave like banner views: a load while the banner is on screen
 // refreshes it in place and is reported as shown; interstitials and videos
-// shown while not loaded are answered "closed".
+// shown while not loaded are answered "closed", and a share of shows may be
+// left without any answer (silentShowRate).
 //
 // Time is the engine's: deliveries are scheduled callbacks (target: this
 // object), so Director::advance drives them; the destructor cancels what is
@@ -36,6 +37,7 @@ public:
         double clickRate = 0.0;          // chance of a click while shown
         double duplicateReportRate = 0.0; // chance a close/reward report is sent twice
         bool closeWhenNotReady = true;   // a show of a unit not loaded is answered "closed"
+        double silentShowRate = 0.0;     // chance a show of a loaded unit is never answered
     };
 
     struct Call {
@@ -57,7 +59,7 @@ public:
 
     struct Stats {
         int preloads = 0, loaded = 0, failed = 0, silent = 0;
-        int shows = 0, showsNotReady = 0, closes = 0, rewards = 0, clicks = 0, cancels = 0;
+        int shows = 0, showsNotReady = 0, silentShows = 0, closes = 0, rewards = 0, clicks = 0, cancels = 0;
         int bannerShows = 0, bannerHides = 0, bannerImpressions = 0;
     };
 
@@ -70,7 +72,9 @@ public:
     void setProfile(const std::string& unitKey, const Profile& p) { profiles_[unitKey] = p; }
     const Profile& profileFor(const std::string& unitKey) const;
 
+    // The calls made (the last kMaxRecordedCalls at least, eng::recordBounded).
     const std::vector<Call>& calls() const { return calls_; }
+    static constexpr size_t kMaxRecordedCalls = 4096;
     std::vector<Call> callsTo(const std::string& method) const;
     void clearCalls() { calls_.clear(); }
     // Off: calls are counted in the stats but not kept (long soak runs).

@@ -1,4 +1,4 @@
-#include "play/CGTool.h"
+#include "common/CGTool.h"
 
 #include "engine/base/Clock.h"
 
