@@ -142,53 +142,22 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !impl_) return;
-    Impl& m = *impl_;
-    Impl::Call call(m);
-    const size_t i = m.find(action->getOriginalTarget());
-    if (i == Impl::kNone) return;
-    for (size_t j = 0; j < m.records[i].count; ++j)
-        if (m.records[i].slot(j).action == action) {
-            m.removeSlot(i, j);
-            break;
-        }
+    impl_->removeWhere(action->getOriginalTarget(), false, [action](Action* a) { return a == action; });
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (!impl_) return;
-    Impl& m = *impl_;
-    if (m.byNode.empty()) return;
-    Impl::Call call(m);
-    const size_t i = m.find(target);
-    if (i == Impl::kNone) return;
-    for (size_t j = 0; j < m.records[i].count; ++j)
-        if (m.records[i].slot(j).action) m.removeSlot(i, j);
+    if (!impl_ || impl_->byNode.empty()) return;
+    impl_->removeWhere(target, true, [](Action*) { return true; });
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!impl_) return;
-    Impl& m = *impl_;
-    Impl::Call call(m);
-    const size_t i = m.find(target);
-    if (i == Impl::kNone) return;
-    for (size_t j = 0; j < m.records[i].count; ++j) {
-        Action* a = m.records[i].slot(j).action;
-        if (a && a->getTag() == tag) {
-            m.removeSlot(i, j);
-            break;
-        }
-    }
+    impl_->removeWhere(target, false, [tag](Action* a) { return a->getTag() == tag; });
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!impl_) return;
-    Impl& m = *impl_;
-    Impl::Call call(m);
-    const size_t i = m.find(target);
-    if (i == Impl::kNone) return;
-    for (size_t j = 0; j < m.records[i].count; ++j) {
-        Action* a = m.records[i].slot(j).action;
-        if (a && a->getTag() == tag) m.removeSlot(i, j);
-    }
+    impl_->removeWhere(target, true, [tag](Action* a) { return a->getTag() == tag; });
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

@@ -255,7 +255,11 @@ struct ActionManager::Impl {
         flushing = false;
     }
 
-    // Marks a manager call; the outermost one releases and compacts at its end.
+    // Removes the target's actions that `match` (the first only, unless `all`).
+    template <class Match>
+    void removeWhere(const Node* target, bool all, Match match);
+
+    // Marks a manager call; the outermost one releases what was removed at its end.
     struct Call {
         Impl& m;
         explicit Call(Impl& m) : m(m) { ++m.depth; }
@@ -264,5 +268,18 @@ struct ActionManager::Impl {
         }
     };
 };
+
+template <class Match>
+void ActionManager::Impl::removeWhere(const Node* target, bool all, Match match) {
+    Call call(*this);
+    const size_t i = find(target);
+    if (i == kNone) return;
+    for (size_t j = 0; j < records[i].count; ++j) {
+        Action* a = records[i].slot(j).action;
+        if (!a || !match(a)) continue;
+        removeSlot(i, j);
+        if (!all) return;
+    }
+}
 
 } // namespace eng
