@@ -172,6 +172,7 @@ int64_t DesktopHost::runReplay() {
 }
 
 void DesktopHost::frame(float dt) {
+    showCard_.update(ads_.get());
     gameFrame(dt);
     if (recorder_) recorder_->frameEnded();
 }
@@ -220,6 +221,7 @@ void DesktopHost::stop() {
     // and may still call the (simulated) host while they go.
     AdUtils::release();
     InterInstance::clearInstance();
+    showCard_.update(nullptr);
     ads_.reset(); // before the director: its deliveries are scheduler callbacks
     eng::HttpClient::shutdown();
     eng::TextureCache::instance().waitForLoader();
