@@ -3,6 +3,7 @@
 #include "ads/AdJson.h"
 #include "ads/AdUtils.h"
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 
@@ -30,8 +31,7 @@ void AdConfigManager::readLocalData() {
 bool AdConfigManager::parseText(const std::string& text) {
     if (text.empty()) return false;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) return false;
+    if (!eng::parseJson(doc, text)) return false;
     return parseData(doc);
 }
 

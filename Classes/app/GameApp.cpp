@@ -82,12 +82,28 @@ void GameApp::applyDesignResolution() {
     }
 }
 
+void GameApp::surfaceChanged(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) return;
+    eng::Director::instance()->setFrameSize(float(widthPx), float(heightPx));
+    if (launched_) applyDesignResolution();
+}
+
+void GameApp::setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v; };
+    insets_ = Insets{clamp(leftPx), clamp(topPx), clamp(rightPx), clamp(bottomPx)};
+}
+
 void GameApp::applicationDidFinishLaunching() {
     if (!ENG_CHECK(!launched_, "Classes/GameApp", "applicationDidFinishLaunching")) return;
     launched_ = true;
     // The rendering surface is the host's: it opened the window (or runs
     // headless) and set the director's frame size before calling us.
     eng::Director* director = eng::Director::instance();
+
+    // What an earlier process killed mid-write left behind: temporaries of
+    // atomic writes, half-downloaded or half-installed creatives.
+    eng::Files::sweepStaleTemporaries(eng::Files::instance().writablePath());
+    promo::sweepCreatives(promo::creativesRoot());
 
     updateInterNum();
     eng::CrashReporter::start(eng::buildSetting("GAME_CRASH_APP_ID"), false);

@@ -3,10 +3,18 @@
 // tells when launching has finished, when the application goes to the
 // background and when it comes back. Main thread only.
 //
-// Hosts drive the game through the plain functions at the end of this file;
-// they own the window (or none, headless) and set the writable directory and
-// the resource root (the first search path, like the package root of a phone
-// app) before gameLaunch().
+// Hosts drive the game through the plain functions at the end of this file.
+// A phone application (and the JVM host) forwards its activity and surface
+// callbacks one to one to the game* entry points of the second block
+// (HostEntry.cpp; JNI natives of GameJni in app/jni): create, surface
+// created / changed / destroyed, draw frame, touch, pause, resume, back,
+// low memory, shutdown. The desktop host owns its window and calls the
+// first block: it sets the writable directory and the resource root (the
+// first search path, like the package root of a phone app) before
+// gameLaunch() and steps gameFrame() itself.
+//
+// Every entry point runs on the one thread that renders; host callbacks
+// reach it through the host's queue (host/jvm/README.md).
 
 #include "app/ContentScale.h"
 
@@ -41,12 +49,38 @@ public:
 
     bool launched() const { return launched_; }
 
+    // The surface's size in pixels: the director's frame size, and the
+    // design resolution again once launched.
+    void surfaceChanged(int widthPx, int heightPx);
+    // Parts of the surface covered by the system (cut-outs, bars), pixels.
+    void setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx);
+    struct Insets {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const Insets& safeAreaInsets() const { return insets_; }
+
+    // The device's locale as the host gave it ("en_US", "de-AT", ...).
+    const std::string& locale() const { return locale_; }
+    void setLocale(const std::string& l) { locale_ = l; }
+
+    // The back key: what the current screen's back button does when a
+    // player taps it (BackKey.cpp). False when the screen has none, so the
+    // host may do its own (leave the application).
+    bool backPressed();
+    // The system is short of memory: drops what the caches can load again.
+    static void lowMemory();
+    // Ends the game: ad layer, house ads, HTTP, loaders, surface, director,
+    // settings, in that order. The host's own services go after it.
+    static void shutdown();
+
     static constexpr float kDesignWidth = 720.0f;
     static constexpr float kDesignHeight = 1280.0f;
 
 private:
     GameApp() = default;
     bool launched_ = false;
+    Insets insets_;
+    std::string locale_;
 };
 
 extern "C" {
@@ -56,4 +90,38 @@ void gameEnterBackground(void);
 void gameEnterForeground(void);
 // One frame of dt seconds (the engine's frame loop step).
 void gameFrame(float dt);
+
+// --- a host that owns the surface (phone activity and GL surface view) ---
+// Resource root (the packaged resources), writable directory (created if
+// missing) and the device's locale; nothing is written anywhere else
+// afterwards. Before everything else; false (one log line) when the
+// resource root is not a folder or the writable directory cannot be made.
+// A later call with the same folders (an activity made again) changes
+// nothing and answers true.
+int gameCreate(const char* resourceRoot, const char* writableDir, const char* locale);
+// enabled = 0: the host has its own crash service; ours stays off (and is
+// taken out if already in).
+void gameSetCrashReporting(int enabled);
+// A new rendering surface (see eng::HostSurface). The first one starts the
+// game; its launch runs once the surface's size is known (the surface
+// changed that follows, or the first frame).
+void gameSurfaceCreated(void);
+void gameSurfaceChanged(int widthPx, int heightPx);
+void gameSafeAreaChanged(int leftPx, int topPx, int rightPx, int bottomPx);
+void gameSurfaceDestroyed(void);
+// One frame; the engine measures the step itself (capped after a stall).
+void gameDrawFrame(void);
+// phase: 0 began, 1 moved, 2 ended, 3 cancelled; x, y in surface pixels
+// from the top left. Other phases and non-finite positions are ignored.
+void gameTouch(int pointerId, int phase, float xPx, float yPx);
+// The activity's pause and resume: the background and foreground steps,
+// once per real change (a resume before the launch or without a pause
+// does nothing).
+void gamePause(void);
+void gameResume(void);
+// 1 when the current screen's back button took the key.
+int gameBackPressed(void);
+void gameLowMemory(void);
+// The activity is finishing: GameApp::shutdown().
+void gameShutdown(void);
 }

@@ -9,6 +9,7 @@
 #include "engine/base/BuildConfig.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
@@ -101,18 +102,35 @@ void LoadingLayer::getJsonFromHttp() {
     eng::Settings::instance().setInt("levelad_pop", kDefaultLeveladPop);
     // The reply only writes a setting, so it needs no owner: it is applied
     // even when the loading screen is already gone.
-    eng::HttpClient::instance().get(eng::buildSetting("GAME_SWITCH_BASE_URL") + kSwitchPath, "getJs",
-                                    applySwitchReply);
+    eng::HttpRequest req;
+    req.method = eng::HttpMethod::Get;
+    req.url = eng::buildSetting("GAME_SWITCH_BASE_URL") + kSwitchPath;
+    req.tag = "getJs";
+    // A file of a few switches; anything far larger is not ours, and is
+    // parsed on the main thread.
+    req.maxReplyBytes = kMaxSwitchBytes;
+    req.onDone = applySwitchReply;
+    eng::HttpClient::instance().send(std::move(req));
 }
 
 void LoadingLayer::applySwitchReply(const eng::HttpResponse& reply) {
     event("end_Jsonloading");
-    if (!reply.ok || reply.status != 200) return;
+    if (!reply.ok) return; // the HTTP client has logged why
+    if (reply.status != 200) {
+        eng::logError("switch file: reply %ld refused", reply.status);
+        return;
+    }
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(reply.body.c_str(), reply.body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
-    auto it = doc.FindMember("levelad_pop");
-    if (it == doc.MemberEnd() || !it->value.IsInt()) return;
+    std::string error;
+    if (!eng::parseJson(doc, reply.body, &error)) {
+        eng::logError("switch file: not JSON (%s)", error.c_str());
+        return;
+    }
+    auto it = doc.IsObject() ? doc.FindMember("levelad_pop") : doc.MemberEnd();
+    if (!doc.IsObject() || it == doc.MemberEnd() || !it->value.IsInt()) {
+        eng::logError("switch file: no integer \"levelad_pop\"; %d stays", kDefaultLeveladPop);
+        return;
+    }
     eng::Settings::instance().setInt("levelad_pop", it->value.GetInt());
 }
 

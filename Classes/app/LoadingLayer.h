@@ -48,6 +48,7 @@ public:
     static constexpr float kHandOverDelay = 2.0f;
     static constexpr int kDefaultLeveladPop = 8;
     static constexpr const char* kSwitchPath = "config/gridmarble.json";
+    static constexpr size_t kMaxSwitchBytes = 1u << 20;
     static constexpr const char* kLayoutFile = "SplashLayer_kelpo.csb";
 
     eng::Node* splash() const { return splash_; }

@@ -17,6 +17,10 @@
 
 class bossSp; // boss view (Classes/play); GameState only lists them
 
+namespace eng {
+struct HttpResponse;
+}
+
 class GameState {
 public:
     static GameState* instance();
@@ -101,6 +105,11 @@ public:
     bool checkResourceAndUserdef();
     // Asks the level server for newer level data (one request at a time).
     void getLevelJsonFromSever();
+    // What the server's reply does (the request's callback): a 200 reply is
+    // checked and stored on the background worker, and "jsonVersion" is
+    // taken once the copy is in place; levelRequestIdle is set again when
+    // all of it is done. Every refusal is one log line.
+    static void levelReplyArrived(const eng::HttpResponse& reply);
 
 private:
     GameState() = default;

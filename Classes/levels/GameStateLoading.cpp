@@ -128,13 +128,9 @@ bool GameState::checkResourceAndUserdef() {
     return false;
 }
 
-namespace {
-
-// Handles a reply of the level server. The HTTP layer has logged transfers
-// that failed; every other refusal is one log line here. Parsing, checking
-// and writing the copy run on the background worker; the version is trusted
-// on the main thread once the copy is in place.
-void onLevelReply(const eng::HttpResponse& r) {
+// The HTTP layer has logged transfers that failed; every other refusal is
+// one log line here.
+void GameState::levelReplyArrived(const eng::HttpResponse& r) {
     auto finish = [] { GameState::instance()->levelRequestIdle = true; };
     if (!r.ok) return finish();
     if (r.status != 200) {
@@ -166,8 +162,6 @@ void onLevelReply(const eng::HttpResponse& r) {
     });
 }
 
-} // namespace
-
 void GameState::getLevelJsonFromSever() {
     if (!levelRequestIdle) return;
     levelRequestIdle = false;
@@ -179,5 +173,5 @@ void GameState::getLevelJsonFromSever() {
     std::string url = eng::buildSetting("GAME_LEVEL_SERVER_URL") + "config/level/v1/";
     // The reply is applied to the record that exists when it arrives (the
     // record is process-wide; it is never dereferenced through a stale pointer).
-    eng::HttpClient::instance().post(url, body, "getLevelJsonFromSever", onLevelReply);
+    eng::HttpClient::instance().post(url, body, "getLevelJsonFromSever", levelReplyArrived);
 }

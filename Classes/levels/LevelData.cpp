@@ -39,6 +39,7 @@ struct Entry {
     Stamp stamp;
     LevelData::Doc doc; // null: the file did not parse
     int startable = -1; // LevelData::startableLevels of doc
+    std::string why;    // why doc is null
 };
 
 std::map<std::string, Entry>& cache() {
@@ -52,13 +53,18 @@ Entry load(const std::string& path) {
     Stamp now;
     if (!stampOf(path, now)) {
         cache().erase(path);
-        return Entry{};
+        Entry missing;
+        missing.why = "missing";
+        return missing;
     }
     auto it = cache().find(path);
     if (it != cache().end() && it->second.stamp == now) return it->second;
     bool ok = false;
     std::string text = eng::Files::instance().readText(path, &ok, kMaxFileBytes);
-    Entry e{now, ok ? LevelData::parse(text) : nullptr};
+    Entry e;
+    e.stamp = now;
+    if (!ok) e.why = now.size > static_cast<int64_t>(kMaxFileBytes) ? "larger than 64 MB" : "unreadable";
+    else if (!(e.doc = LevelData::parse(text, &e.why))) e.why = "not JSON (" + e.why + ")";
     e.startable = e.doc ? LevelData::startableLevels(*e.doc) : -1;
     // A file rewritten while we read it gets another stamp: cache only what
     // matches the stamp taken after reading.
@@ -129,7 +135,7 @@ LevelData::Doc LevelData::choose() {
     if (down.doc && down.startable >= needed) return down.doc;
     // Trusting its version any longer would keep asking the server for
     // updates of a copy we cannot use.
-    std::string why = !down.doc            ? "missing or not JSON"
+    std::string why = !down.doc            ? down.why
                       : down.startable < 0 ? "not a level file"
                                            : "only " + std::to_string(down.startable) + " of the " +
                                                  std::to_string(needed) + " levels needed";

@@ -184,10 +184,17 @@ int levelLayer::realLevelAtOrBelow(int n) {
 }
 
 void levelLayer::jumpToLevelN(int n) {
+    if (!loadLevelN(n)) return;
+    if (playFactory()) {
+        if (eng::Scene* next = playFactory()()) eng::Director::instance()->replaceScene(next);
+    }
+}
+
+bool levelLayer::loadLevelN(int n) {
     LevelData::Doc doc = LevelData::choose();
     const rapidjson::Value* levels = LevelData::levels(doc);
     const rapidjson::Value* found = startableEntry(levels, n);
-    if (!found) return;
+    if (!found) return false;
 
     if (seedSource()) {
         const uint32_t seed = seedSource()(n);
@@ -231,8 +238,5 @@ void levelLayer::jumpToLevelN(int n) {
     TerisChoiceModel* tray = TerisChoiceModel::choiceModel();
     for (int i = 0; i < tray->choiceCnt(); ++i) tray->freeAt(i);
     gs->loadFromFile();
-
-    if (playFactory()) {
-        if (eng::Scene* next = playFactory()()) eng::Director::instance()->replaceScene(next);
-    }
+    return true;
 }

@@ -39,6 +39,10 @@ public:
 
     // Starts level n (1-based) or does nothing when it may not be started.
     void jumpToLevelN(int n);
+    // What jumpToLevelN does before it changes the scene: the button sound,
+    // the game state, the stored layout and the board and tray models of
+    // level n. False (nothing done) when level n may not be started.
+    static bool loadLevelN(int n);
     // Whether jumpToLevelN(n) would start a level: n is unlocked ("levelBest"),
     // below the last entry of the level data and not a placeholder.
     static bool canStartLevel(int n);

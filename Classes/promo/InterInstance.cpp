@@ -2,6 +2,7 @@
 
 #include "app/PlatformBridge.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Background.h"
 #include "engine/base/BuildConfig.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
@@ -13,6 +14,7 @@
 #include "levels/GameState.h"
 #include "promo/CreativeFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -90,11 +92,30 @@ void InterInstance::receiveCatalogue(const std::vector<std::string>& urls,
         settings.setInt("newInterProtectNum", protect);
     }
 
-    creativeUrls.insert(creativeUrls.end(), urls.begin(), urls.end());
-    checkValues.insert(checkValues.end(), checks.begin(), checks.end());
-    creativeNames.insert(creativeNames.end(), names.begin(), names.end());
+    // Entries are taken in order while the catalogue stays within its
+    // bounds; a host delivering thousands would otherwise start thousands of
+    // downloads.
+    const size_t longest = std::max({urls.size(), checks.size(), names.size(), ids.size()});
+    const size_t held = std::max({creativeUrls.size(), checkValues.size(), creativeNames.size(), adIds.size()});
+    size_t take = 0;
+    for (; take < longest && held + take < kMaxCreatives; ++take) {
+        size_t bytes = 0;
+        for (const auto* list : {&urls, &checks, &names, &ids})
+            if (take < list->size()) bytes += (*list)[take].size();
+        if (catalogueBytes_ + bytes > kMaxCatalogueBytes) break;
+        catalogueBytes_ += bytes;
+    }
+    if (take < longest)
+        eng::logError("house ads: catalogue over %zu entries or %zu bytes; %zu entries dropped", kMaxCreatives,
+                      kMaxCatalogueBytes, longest - take);
+    auto append = [take](std::vector<std::string>& to, const std::vector<std::string>& from, size_t limit) {
+        to.insert(to.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min({take, limit, from.size()})));
+    };
+    append(creativeUrls, urls, take);
+    append(checkValues, checks, take);
+    append(creativeNames, names, take);
     // Ad ids only for the names of this delivery that have one.
-    for (size_t i = 0; i < names.size() && i < ids.size(); ++i) adIds.push_back(ids[i]);
+    append(adIds, ids, names.size());
 
     for (size_t i = 0; i < creativeNames.size(); ++i) downLoadRes(static_cast<int>(i));
 }
@@ -126,38 +147,53 @@ void InterInstance::downLoadRes(int index) {
 }
 
 void InterInstance::onCreative(int index, const eng::HttpResponse& reply) {
-    if (!reply.ok || reply.status != 200) return;
+    if (!reply.ok) return; // the HTTP client has logged why
+    if (reply.status != 200) {
+        eng::logError("house ad %d: reply %ld refused", index, reply.status);
+        return;
+    }
     const size_t i = static_cast<size_t>(index);
     if (!ENG_CHECK(i < checkValues.size(), kLogFile, "downLoadRes")) return;
 
-    const std::string& dir = eng::Files::instance().writablePath();
-    const std::string archive = dir + std::to_string(index) + ".zip";
-    if (!eng::Files::writeFileAtomic(archive, reply.body)) {
-        eng::logError("house ad %d: cannot write %s", index, archive.c_str());
-        return;
-    }
-    const bool complete = getZipIsComplete(archive.c_str(), checkValues[i].c_str());
-    const bool unpacked = complete && unpackCreative(index, archive);
-    eng::Files::removeFile(archive);
-    if (!unpacked) return;
-
-    readyList.push_back(std::to_string(index));
-    if (readyList.size() == 4) houseAdsReady = true;
-}
-
-bool InterInstance::unpackCreative(int index, const std::string& archive) {
-    const std::string& dir = eng::Files::instance().writablePath();
-    std::string error;
-    if (!promo::unpackCreativeArchive(archive, dir, index, &error)) {
-        if (!error.empty()) eng::logError("house ad %d: %s", index, error.c_str());
-        return false;
-    }
-    return true;
+    // Writing, checking and unpacking run on the worker; the result comes
+    // back to this instance, if it still exists.
+    const std::string root = promo::creativesRoot();
+    const std::string check = checkValues[i];
+    eng::Weak<InterInstance> self(this);
+    ++installing_;
+    eng::Background::run([root, index, check, body = reply.body, self]() -> eng::Background::Continuation {
+        const promo::CreativeInstall r = promo::installCreative(root, index, body, [&check](const std::string& path) {
+            return getZipIsComplete(path.c_str(), check.c_str());
+        });
+        return [self, index, r, root] {
+            InterInstance* inter = self.get();
+            if (!inter) return;
+            --inter->installing_;
+            if (!r.ok) {
+                eng::logError("house ad %d: %s", index, r.error.c_str());
+                return;
+            }
+            if (r.skipped > 0)
+                eng::logError("house ad %d: %llu entries of other kinds left out", index,
+                              static_cast<unsigned long long>(r.skipped));
+            // Its layouts name their pictures and sounds without a folder.
+            eng::Files::instance().addSearchPath(promo::creativeFolder(root, index));
+            inter->readyList.push_back(std::to_string(index));
+            if (inter->readyList.size() == 4) inter->houseAdsReady = true;
+        };
+    });
 }
 
 bool InterInstance::isWritableExist(const std::string& fileName) const {
-    if (!promo::isPlainFileName(fileName)) return false;
-    return eng::Files::isFile(eng::Files::instance().writablePath() + fileName);
+    for (size_t i = 0; i < creativeNames.size(); ++i)
+        if (!creativeFile(static_cast<int>(i), fileName).empty()) return true;
+    return false;
+}
+
+std::string InterInstance::creativeFile(int index, const std::string& fileName) const {
+    if (index < 0 || !promo::isPlainFileName(fileName)) return std::string();
+    const std::string path = promo::creativeFolder(promo::creativesRoot(), index) + fileName;
+    return eng::Files::isFile(path) ? path : std::string();
 }
 
 std::string InterInstance::reportBody(const std::string& action) const {

@@ -9,11 +9,14 @@
 // to the instance: clearInstance() cancels requests in flight, and a reply
 // or delayed call that arrives later does nothing. Main thread only.
 //
-// Creatives are archives written to "<writable>/<index>.zip", checked by the
-// host, unpacked (every entry stays inside the writable directory) and then
-// deleted. An archive that would replace one of the game's own files in the
-// writable directory (settings store, downloaded level data, build override
-// file) is refused whole.
+// Creatives are downloaded, checked by the host, unpacked and installed on
+// the background worker, each into its own folder under
+// "<writable>/creatives/" (promo/CreativeFiles.h); only layouts, pictures and
+// sounds are written, and nothing else of the writable directory can be
+// touched. An installed creative's folder joins the resource search paths, so
+// its layouts find their pictures. The catalogue is bounded (kMaxCreatives
+// entries, kMaxCatalogueBytes of text); what lies beyond is dropped with one
+// log line.
 
 #include "engine/base/Object.h"
 #include "engine/math/Geometry.h"
@@ -39,10 +42,14 @@ public:
     // Downloads, checks and unpacks creative `index`; on success its index
     // joins the ready list. Failures leave the creative unavailable.
     void downLoadRes(int index);
-    // Whether the writable directory holds the file `fileName`. Names come
-    // from the catalogue and are untrusted: a name with a path separator or
-    // a ".." component answers false.
+    // Whether a creative of the catalogue holds the file `fileName` (the
+    // creatives' folders are the writable directory's only files from
+    // outside). Names come from the catalogue and are untrusted: a name with
+    // a path separator or a ".." component answers false.
     bool isWritableExist(const std::string& fileName) const;
+    // The full path of `fileName` in creative `index`'s folder, "" when it
+    // holds no such file or the name is not a plain file name.
+    std::string creativeFile(int index, const std::string& fileName) const;
     // Reports "show" or "click" of the current house ad. A "show" first asks
     // the host for a fresh device id, which later reports carry.
     void upToServer(const std::string& action);
@@ -96,17 +103,25 @@ public:
     // "VuFailAdmob" or "VuOverBanner".
     std::string placeName;
 
-    // Requests in flight (downloads and reports).
-    size_t pendingRequests() const { return requests_.size(); }
+    // What the reply of creative `index`'s download does (downLoadRes's
+    // callback): a 200 reply is installed on the background worker and the
+    // creative joins the ready list when that succeeds.
+    void onCreative(int index, const eng::HttpResponse& reply);
+
+    // Requests in flight (downloads and reports) and creatives being installed.
+    size_t pendingRequests() const { return requests_.size() + installing_; }
+
+    static constexpr size_t kMaxCreatives = 64;
+    static constexpr size_t kMaxCatalogueBytes = 256u << 10;
 
 private:
     InterInstance() = default;
     ~InterInstance() override;
 
     bool houseAdsOn() const;
-    void onCreative(int index, const eng::HttpResponse& reply);
-    bool unpackCreative(int index, const std::string& archive);
     void trackRequest(uint64_t id);
 
     std::set<uint64_t> requests_;
+    size_t installing_ = 0;
+    size_t catalogueBytes_ = 0;
 };

@@ -1,12 +1,13 @@
 // Presentation of house ads: the full-screen house interstitial and the row
-// of house-ad icons. Layouts come from the creatives unpacked into the
-// writable directory; their names are built from catalogue names, which are
-// used only when they are plain file names (isWritableExist).
+// of house-ad icons. Layouts come from the creatives' folders; their names
+// are built from catalogue names, which are used only when they are plain
+// file names (creativeFile).
 
 #include "promo/InterInstance.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/base/Files.h"
 #include "engine/base/Random.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
@@ -33,6 +34,14 @@ std::string layoutFile(const char* pattern, const std::string& name) {
     return at == std::string::npos ? out : out.replace(at, 2, name);
 }
 
+// A creative's layout by its full path. Its folder is a search path, so the
+// pictures it names are found (a creative installed by an earlier process
+// joins the search paths here).
+eng::Node* loadCreativeLayout(const std::string& path) {
+    eng::Files::instance().addSearchPath(path.substr(0, path.rfind('/') + 1));
+    return LoadccbInstance::loadFromCCB(path, nullptr);
+}
+
 int toInt(const std::string& text) {
     const int64_t v = promo::parseDecimal(text);
     return v < INT_MIN || v > INT_MAX ? 0 : int(v);
@@ -45,9 +54,10 @@ void InterInstance::doshowInter(int index) {
     if (!scene || scene->getChildByName("vuInter")) return;
     if (index < 0 || size_t(index) >= creativeNames.size()) return;
     currentAdId = size_t(index) < adIds.size() ? toInt(adIds[size_t(index)]) : 0;
-    const std::string file = layoutFile("VuInterstitialAd_%s.ccbi", creativeNames[size_t(index)]);
-    if (!isWritableExist(file)) return;
-    eng::Node* root = LoadccbInstance::loadFromCCB(file, nullptr);
+    const std::string file =
+        creativeFile(index, layoutFile("VuInterstitialAd_%s.ccbi", creativeNames[size_t(index)]));
+    if (file.empty()) return;
+    eng::Node* root = loadCreativeLayout(file);
     // Nothing shown, nothing reported.
     if (!root) return;
     scene->addChild(root, kInterZOrder, "vuInter");
@@ -120,9 +130,9 @@ void InterInstance::addClipCCbi(eng::Node* frame, const std::string& indexText) 
     if (!frame || !promo::isPlainFileName(indexText)) return;
     const int64_t index = promo::parseDecimal(indexText);
     if (std::to_string(index) != indexText || index < 0 || size_t(index) >= creativeNames.size()) return;
-    const std::string file = layoutFile("VuIconAd_%s.ccbi", creativeNames[size_t(index)]);
-    if (!isWritableExist(file)) return;
-    eng::Node* icon = LoadccbInstance::loadFromCCB(file, nullptr);
+    const std::string file = creativeFile(int(index), layoutFile("VuIconAd_%s.ccbi", creativeNames[size_t(index)]));
+    if (file.empty()) return;
+    eng::Node* icon = loadCreativeLayout(file);
     if (!icon) return;
     eng::Sprite* stencil = eng::Sprite::create("tubiaobiankuang.png");
     if (stencil) {

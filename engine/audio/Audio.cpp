@@ -1,5 +1,6 @@
 #include "engine/audio/Audio.h"
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Files.h"
 #include "engine/base/MainThreadQueue.h"
 
@@ -12,29 +13,31 @@ std::unique_ptr<AudioBackend>& current() {
 }
 } // namespace
 
+void SilentAudioBackend::record(AudioCall call) { recordBounded(calls, std::move(call), kMaxRecordedCalls); }
+
 int SilentAudioBackend::playEffect(const std::string& file, bool loop) {
     int id = nextId_++;
-    calls.push_back({"effect", file, loop, id});
+    record({"effect", file, loop, id});
     return id;
 }
 
 int SilentAudioBackend::playMusic(const std::string& file, bool loop) {
     int id = nextId_++;
-    calls.push_back({"music", file, loop, id});
+    record({"music", file, loop, id});
     return id;
 }
 
-void SilentAudioBackend::stop(int id) { calls.push_back({"stop", "", false, id}); }
+void SilentAudioBackend::stop(int id) { record({"stop", "", false, id}); }
 
-void SilentAudioBackend::stopAll() { calls.push_back({"stopAll", "", false, kInvalidAudioId}); }
+void SilentAudioBackend::stopAll() { record({"stopAll", "", false, kInvalidAudioId}); }
 
 void SilentAudioBackend::preload(const std::string& file, std::function<void(bool)> done) {
-    calls.push_back({"preload", file, false, kInvalidAudioId});
+    record({"preload", file, false, kInvalidAudioId});
     bool ok = Files::instance().exists(file);
     if (done) MainThreadQueue::instance().post([done, ok] { done(ok); });
 }
 
-void SilentAudioBackend::uncacheAll() { calls.push_back({"uncacheAll", "", false, kInvalidAudioId}); }
+void SilentAudioBackend::uncacheAll() { record({"uncacheAll", "", false, kInvalidAudioId}); }
 
 AudioBackend& Audio::backend() { return *current(); }
 

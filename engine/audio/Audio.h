@@ -33,8 +33,9 @@ struct AudioCall {
     int id = kInvalidAudioId;
 };
 
-// Plays nothing and records every call. Preload answers ok when the file
-// exists on the search paths (through the main-thread queue, like a real one).
+// Plays nothing and records the calls (the last kMaxRecordedCalls at least,
+// eng::recordBounded). Preload answers ok when the file exists on the search
+// paths (through the main-thread queue, like a real one).
 class SilentAudioBackend : public AudioBackend {
 public:
     int playEffect(const std::string& file, bool loop) override;
@@ -45,8 +46,10 @@ public:
     void uncacheAll() override;
 
     std::vector<AudioCall> calls;
+    static constexpr size_t kMaxRecordedCalls = 4096;
 
 private:
+    void record(AudioCall call);
     int nextId_ = 1;
 };
 

@@ -3,7 +3,10 @@
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <mutex>
 
 // The defaults come from the CMake cache (engine/net/module.cmake); a build
 // without them still points at the development server.
@@ -44,6 +47,25 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+constexpr size_t kMaxFileBytes = 64 * 1024;
+
+// One log line for a file that is not read (too large, unreadable), however
+// often settings are asked for: again only once the file changes.
+void refused(const std::string& path) {
+    static std::mutex mutex;
+    static std::string logged;
+    struct stat st {};
+    const std::string stamp = ::stat(path.c_str(), &st) == 0
+                                  ? std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                                        std::to_string(st.st_mtim.tv_nsec)
+                                  : std::string();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stamp == logged) return;
+    logged = stamp;
+    logError("build settings: %s is not read (unreadable or over %zu bytes); the build's own settings apply",
+             path.c_str(), kMaxFileBytes);
+}
+
 // "NAME=value" lines of buildconfig.txt; blank lines and '#' comments are
 // skipped. The last line naming a setting wins.
 bool fromFile(const std::string& name, std::string& out) {
@@ -52,8 +74,11 @@ bool fromFile(const std::string& name, std::string& out) {
     std::string path = dir + (dir.back() == '/' ? "" : "/") + "buildconfig.txt";
     if (!Files::isFile(path)) return false;
     bool ok = false;
-    std::string text = Files::instance().readText(path, &ok, 64 * 1024);
-    if (!ok) return false;
+    std::string text = Files::instance().readText(path, &ok, kMaxFileBytes);
+    if (!ok) {
+        refused(path);
+        return false;
+    }
     bool found = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -74,6 +99,14 @@ bool fromFile(const std::string& name, std::string& out) {
 
 } // namespace
 
+bool buildSettingOverridesEnabled() {
+#if defined(GAME_SETTING_OVERRIDES) && GAME_SETTING_OVERRIDES
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::string buildSetting(const std::string& name) {
     const Known* known = nullptr;
     for (const Known& k : kSettings)
@@ -82,9 +115,12 @@ std::string buildSetting(const std::string& name) {
     if (!known) return {};
 
     std::string value;
-    const char* env = std::getenv(known->name);
-    if (env && *env) value = trim(env);
-    if (value.empty() && !fromFile(name, value)) value = known->fallback;
+    if (buildSettingOverridesEnabled()) {
+        const char* env = std::getenv(known->name);
+        if (env && *env) value = trim(env);
+        if (value.empty()) fromFile(name, value);
+    }
+    if (value.empty()) value = known->fallback;
     if (known->isBaseUrl && !value.empty() && value.back() != '/') value += '/';
     return value;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -64,8 +65,19 @@ Files& Files::instance() {
     return f;
 }
 
+// Relative to the working directory now (unchanged when that fails).
+static std::string absolutePath(const std::string& path) {
+    if (isAbsolute(path)) return path;
+    std::error_code ec;
+    std::string abs = fs::absolute(path, ec).string();
+    return ec ? path : abs;
+}
+
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
-    searchPaths_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        searchPaths_.clear();
+    }
     for (const auto& p : paths) addSearchPath(p);
 }
 
@@ -73,23 +85,30 @@ void Files::addSearchPath(const std::string& path, bool front) {
     if (path.empty()) return;
     // Stored absolute: a resolved name is then absolute too, and resolving it
     // again (a cache that re-asks with the full path) finds the same file.
-    std::error_code ec;
-    std::string abs = isAbsolute(path) ? path : fs::absolute(path, ec).string();
-    std::string p = withSlash(ec ? path : abs);
+    std::string p = withSlash(absolutePath(path));
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& existing : searchPaths_)
         if (existing == p) return;
     if (front) searchPaths_.insert(searchPaths_.begin(), p);
     else searchPaths_.push_back(p);
 }
 
+std::vector<std::string> Files::searchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
 void Files::setWritablePath(const std::string& dir) {
-    writable_ = withSlash(dir);
+    // Absolute, so that a path built from it and a name resolved through the
+    // search paths (where it is the last entry) are the same file.
+    writable_ = dir.empty() ? std::string() : withSlash(absolutePath(dir));
     if (!writable_.empty()) createDirectories(writable_);
 }
 
 std::string Files::fullPath(const std::string& name) const {
     if (name.empty()) return std::string();
     if (isAbsolute(name)) return isFile(name) ? name : std::string();
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& root : searchPaths_) {
         std::string candidate = root + name;
         if (isFile(candidate)) return candidate;
@@ -151,6 +170,25 @@ bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
     logError("files: cannot replace %s", path.c_str());
     ::unlink(tmp.c_str());
     return false;
+}
+
+int Files::sweepStaleTemporaries(const std::string& dir) {
+    int removed = 0;
+    for (const std::string& name : listDirectory(dir)) {
+        // <name>.tmp.<pid>.<n>
+        const size_t dot = name.rfind('.');
+        const size_t tmp = dot == std::string::npos || dot == 0 ? std::string::npos : name.rfind(".tmp.", dot - 1);
+        if (tmp == std::string::npos || tmp + 5 >= dot || dot + 1 >= name.size()) continue;
+        const std::string pid = name.substr(tmp + 5, dot - tmp - 5), n = name.substr(dot + 1);
+        if (pid.find_first_not_of("0123456789") != std::string::npos ||
+            n.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+            continue;
+        const pid_t writer = static_cast<pid_t>(std::stol(pid));
+        // Only a writer that is gone: one that still runs may be mid-write.
+        if (writer > 0 && (writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)) continue;
+        if (isFile(dir + "/" + name) && removeFile(dir + "/" + name)) ++removed;
+    }
+    return removed;
 }
 
 bool Files::isFile(const std::string& path) {

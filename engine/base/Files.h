@@ -2,8 +2,11 @@
 // Files: search paths for read-only resources, the writable directory, and
 // reading and writing whole files. Paths use '/'. Relative names are resolved
 // against the search paths in order; absolute paths are used as they are.
+// Any thread: loader threads resolve names while the main thread may add a
+// search path (a house-ad creative's folder, once it is installed).
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +20,11 @@ public:
     // to the working directory at the call) and ends with '/'.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
-    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    std::vector<std::string> searchPaths() const;
 
-    // Directory the game may write to, ending with '/'. Created if missing.
+    // Directory the game may write to, stored absolute (relative to the
+    // working directory at the call) and ending with '/'. Created if missing.
+    // Set once at launch, before other threads start.
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
 
@@ -39,6 +44,10 @@ public:
     // Writes to a temporary name beside `path`, flushes it to disk and renames
     // it into place: readers see the old file or the new one, never a torn one.
     static bool writeFileAtomic(const std::string& path, const std::string& data);
+    // Removes, in `dir` (not below it), the temporaries writeFileAtomic left
+    // when its process was killed mid-write: "<name>.tmp.<pid>.<n>" of a
+    // process that no longer runs. Returns how many went.
+    static int sweepStaleTemporaries(const std::string& dir);
 
     static bool isFile(const std::string& path);
     static bool isDirectory(const std::string& path);
@@ -50,6 +59,7 @@ public:
     static std::vector<std::string> listDirectory(const std::string& path); // names only
 
 private:
+    mutable std::mutex mutex_; // guards searchPaths_
     std::vector<std::string> searchPaths_;
     std::string writable_;
 };

@@ -92,7 +92,8 @@ int scanRows(sqlite3* db, std::vector<Row>& out) {
         if (first == SQLITE_OK) first = rc;
         rc = SQLITE_OK;
         bool resumed = false;
-        for (int64_t step = 1; step > 0 && last < INT64_MAX - step; step *= 2) {
+        int64_t step = 1;
+        for (int probes = 0; probes < 62 && last < INT64_MAX - step; ++probes, step *= 2) {
             sqlite3_bind_int64(probe, 1, last + step);
             const int p = sqlite3_step(probe);
             const int64_t next = p == SQLITE_ROW ? sqlite3_column_int64(probe, 0) : 0;

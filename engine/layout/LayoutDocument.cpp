@@ -1,10 +1,10 @@
 #include "engine/layout/LayoutDocument.h"
 
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -532,10 +532,9 @@ bool parseLayoutDocument(const std::string& text, LayoutDocument& out, std::stri
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                std::to_string(doc.GetErrorOffset());
+    std::string why;
+    if (!parseJson(doc, text, &why)) {
+        error = "not JSON: " + why;
         return false;
     }
     Parser p;

@@ -249,6 +249,7 @@ uint64_t HttpClient::send(HttpRequest req) {
     job.connectTimeoutMs = req.connectTimeoutMs > 0 ? req.connectTimeoutMs : 10000;
     job.totalTimeoutMs = req.totalTimeoutMs > 0 ? req.totalTimeoutMs : 30000;
     job.maxReplyBytes = req.maxReplyBytes;
+    job.caFile = std::move(req.caFile);
     {
         std::lock_guard<std::mutex> lock(impl_->queueMutex);
         impl_->incoming.push_back(std::move(job));

@@ -2,9 +2,11 @@
 // HTTP client. Requests run on a worker thread; the reply is delivered on the
 // main thread through the MainThreadQueue, in a callback that also sees the
 // request's tag. Only http:// and https:// URLs are accepted; TLS
-// certificates are always verified. Every request has a connect time-out, a
-// total time-out and a bound on the reply size; exceeding any of them is a
-// failure (`ok` false), and the body read so far is dropped.
+// certificates are always verified. Redirects are followed (at most 5) to the
+// same scheme or a stronger one: never from https to http. Every request has
+// a connect time-out, a total time-out and a bound on the reply size;
+// exceeding any of them is a failure (`ok` false), and the body read so far
+// is dropped.
 //
 // A callback bound to an object that may be gone by the time the reply comes
 // must guard it with eng::Weak (or be cancelled with HttpClient::cancel).
@@ -40,6 +42,9 @@ struct HttpRequest {
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
     size_t maxReplyBytes = 8u << 20;
+    // Certificates to trust instead of the system's store (a PEM file); for
+    // servers of our own with a certificate of their own, such as tests'.
+    std::string caFile;
     std::function<void(const HttpResponse&)> onDone; // main thread
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -57,11 +58,16 @@ void HttpTransfer::configure() {
     CURL* e = easy_;
     curl_easy_setopt(e, CURLOPT_URL, job_.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect keeps the scheme or goes to a stronger one: an https request
+    // is never led on to plain http.
+    const bool secure = job_.url.size() >= 8 && std::equal(job_.url.begin(), job_.url.begin() + 8, "https://",
+                                                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, job_.caFile.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, job_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, job_.totalTimeoutMs);

@@ -24,6 +24,7 @@ struct HttpJob {
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;
     size_t maxReplyBytes = 0;
+    std::string caFile;
 };
 
 class HttpTransfer {

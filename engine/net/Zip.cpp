@@ -160,7 +160,7 @@ bool copyEntry(zip_t* z, const Entry& e, int fd, uint64_t& budget, uint64_t& wri
 } // namespace
 
 UnzipResult unzipToDirectory(const std::string& archivePath, const std::string& targetDir,
-                             const UnzipLimits& limits) {
+                             const UnzipLimits& limits, const std::function<bool(const std::string&)>& keep) {
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!z) {
@@ -178,7 +178,7 @@ UnzipResult unzipToDirectory(const std::string& archivePath, const std::string& 
         return fail(archivePath, "too many entries (" + std::to_string(count) + ")");
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(count));
-    uint64_t declared = 0;
+    uint64_t declared = 0, skipped = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -191,6 +191,10 @@ UnzipResult unzipToDirectory(const std::string& archivePath, const std::string& 
         if (!safeName(e.name)) return fail(archivePath, std::string("unsafe entry name: ") + st.name);
         if (!regularOrDirectory(z.get(), e.index))
             return fail(archivePath, "entry is a link or special file: " + e.name);
+        if (!e.directory && keep && !keep(e.name)) {
+            ++skipped;
+            continue;
+        }
         if (e.size > limits.maxTotalBytes - declared)
             return fail(archivePath, "unpacked size over the limit");
         declared += e.size;
@@ -225,6 +229,7 @@ UnzipResult unzipToDirectory(const std::string& archivePath, const std::string& 
 
     uint64_t budget = limits.maxTotalBytes;
     UnzipResult result;
+    result.skipped = skipped;
     for (const Entry& e : entries) {
         if (e.directory) {
             if (!makeDirs(target, e.name, madeDirs)) return rollback("cannot create directory " + e.name);

@@ -1,5 +1,6 @@
 #include "engine/platform/JavaBridge.h"
 
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -76,50 +77,57 @@ std::string JavaBridgeRegistry::normalize(const std::string& cls) {
 
 void JavaBridgeRegistry::registerMethod(const std::string& cls, const std::string& method,
                                         const std::string& signature, Handler h) {
+    std::lock_guard<std::mutex> lock(mutex_);
     handlers_[{normalize(cls), method, signature}] = std::move(h);
 }
 
 void JavaBridgeRegistry::unregisterMethod(const std::string& cls, const std::string& method,
                                           const std::string& signature) {
+    std::lock_guard<std::mutex> lock(mutex_);
     handlers_.erase({normalize(cls), method, signature});
 }
 
 void JavaBridgeRegistry::unregisterClass(const std::string& cls) {
     std::string c = normalize(cls);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = handlers_.begin(); it != handlers_.end();)
         it = std::get<0>(it->first) == c ? handlers_.erase(it) : std::next(it);
 }
 
 void JavaBridgeRegistry::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
     handlers_.clear();
     calls.clear();
+}
+
+JavaBridgeRegistry::Handler JavaBridgeRegistry::lookup(const std::string& cls, const std::string& method,
+                                                       const std::string& signature, const JavaArgs& args) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = handlers_.find({normalize(cls), method, signature});
+    recordBounded(calls, JavaCall{cls, method, signature, args, it != handlers_.end()}, kMaxRecordedCalls);
+    // A copy: the handler may unregister itself, and runs outside the lock.
+    return it == handlers_.end() ? Handler() : it->second;
 }
 
 void JavaBridgeRegistry::callStaticVoid(const std::string& cls, const std::string& method,
                                         const std::string& signature, const JavaArgs& args) {
     ENG_ASSERT(javaReturnType(signature) == 'V', "void call with a non-void signature");
     ENG_ASSERT(javaArgsMatchSignature(signature, args), "arguments do not match the signature");
-    auto it = handlers_.find({normalize(cls), method, signature});
-    calls.push_back({cls, method, signature, args, it != handlers_.end()});
-    if (it == handlers_.end()) return;
-    Handler h = it->second; // the handler may unregister itself
-    h(args);
+    if (Handler h = lookup(cls, method, signature, args)) h(args);
 }
 
 bool JavaBridgeRegistry::callStaticBool(const std::string& cls, const std::string& method,
                                         const std::string& signature, const JavaArgs& args) {
     ENG_ASSERT(javaReturnType(signature) == 'Z', "bool call with a non-boolean signature");
     ENG_ASSERT(javaArgsMatchSignature(signature, args), "arguments do not match the signature");
-    auto it = handlers_.find({normalize(cls), method, signature});
-    calls.push_back({cls, method, signature, args, it != handlers_.end()});
-    if (it == handlers_.end()) return false;
-    Handler h = it->second;
-    return h(args);
+    Handler h = lookup(cls, method, signature, args);
+    return h ? h(args) : false;
 }
 
 std::vector<JavaCall> JavaBridgeRegistry::callsTo(const std::string& cls, const std::string& method) const {
     std::vector<JavaCall> out;
     std::string c = normalize(cls);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& call : calls)
         if (normalize(call.cls) == c && call.method == method) out.push_back(call);
     return out;

@@ -7,11 +7,15 @@
 // Two implementations:
 //  - JavaBridgeRegistry (here): hosts and tests register handlers in-process;
 //  - the JNI bridge (platform/jni), used when a JVM loads the library.
-// Calls are made on the main thread.
+// Calls are made on the main thread, except the house-ad archive check
+// (InitDataUtil.getZipIsComplete), which hashes a whole download and is made
+// on the background worker; both bridges take calls from any thread (the JNI
+// bridge attaches the thread, the registry locks its tables).
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -70,13 +74,20 @@ public:
     bool callStaticBool(const std::string& cls, const std::string& method,
                         const std::string& signature, const JavaArgs& args) override;
 
-    // Every call made, found or not (tests read and clear it).
+    // The calls made, found or not, oldest first: the last kMaxRecordedCalls
+    // at least (eng::recordBounded). Tests read and clear it when no call is
+    // being made.
     std::vector<JavaCall> calls;
+    static constexpr size_t kMaxRecordedCalls = 4096;
     // Calls of one method, in order.
     std::vector<JavaCall> callsTo(const std::string& cls, const std::string& method) const;
 
 private:
     static std::string normalize(const std::string& cls);
+    // The handler of a call (empty when none), recording the call.
+    Handler lookup(const std::string& cls, const std::string& method, const std::string& signature,
+                   const JavaArgs& args);
+    mutable std::mutex mutex_; // guards handlers_ and calls
     std::map<std::tuple<std::string, std::string, std::string>, Handler> handlers_;
 };
 

@@ -245,7 +245,7 @@ GLRenderer::~GLRenderer() {
     delete impl_;
 }
 
-void GLRenderer::contextRecreated() {
+void GLRenderer::forgetContext() {
     bumpGpuGeneration();
     TextureCache::instance().invalidateGpuNames();
     ShaderCache::instance().invalidateGpuNames();
@@ -253,8 +253,23 @@ void GLRenderer::contextRecreated() {
     impl_->boundProgram = 0;
     impl_->boundTexture = 0;
     impl_->blend = BlendFunc(0, 0);
+}
+
+void GLRenderer::contextRecreated() {
+    forgetContext();
     impl_->createObjects();
     Director::instance()->getEventDispatcher()->dispatchCustomEvent("event_renderer_recreated");
+}
+
+void GLRenderer::contextLost() {
+    forgetContext();
+    impl_->vbo = impl_->ibo = impl_->quadIbo = impl_->white = 0;
+    impl_->quadIndexCapacity = 0;
+}
+
+bool GLRenderer::contextCurrent() {
+    // Without a current context the GL dispatch answers null.
+    return glGetString(GL_VERSION) != nullptr;
 }
 
 void GLRenderer::deleteGpuTexture(uint32_t name) {

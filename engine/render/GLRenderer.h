@@ -29,6 +29,13 @@ public:
     // The context was lost and rebuilt: forget every GPU name (textures,
     // programs, buffers) and dispatch "event_renderer_recreated".
     void contextRecreated();
+    // The context is gone (its surface was destroyed): names made in it are
+    // neither used nor freed from now on. Nothing may be drawn until the
+    // next context, which contextRecreated() then fills.
+    void contextLost();
+
+    // True when a GL context is current on the calling thread.
+    static bool contextCurrent();
 
     // Window size in pixels (set by the window on create and resize).
     void setWindowPixels(int w, int h) { winW_ = w; winH_ = h; }
@@ -42,6 +49,9 @@ protected:
     void onClearTarget(const Color4F& c) override;
 
 private:
+    // Every GPU name of the current context is stale from now on.
+    void forgetContext();
+
     struct Impl;
     Impl* impl_;
     int winW_ = 0, winH_ = 0;

@@ -158,9 +158,13 @@ bool BMFontData::parse(const std::string& text, BMFontData* out, const std::stri
 // --- BMFont ---------------------------------------------------------------------
 
 namespace {
+// Lives as long as the process, like the texture cache, and is never
+// destroyed: a destructor at exit would release fonts (and their textures)
+// in whatever order static teardown runs. It stays reachable, so leak
+// checkers see no leak.
 std::unordered_map<std::string, BMFont*>& fontCache() {
-    static std::unordered_map<std::string, BMFont*> cache;
-    return cache;
+    static auto* cache = new std::unordered_map<std::string, BMFont*>();
+    return *cache;
 }
 } // namespace
 

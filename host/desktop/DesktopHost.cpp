@@ -2,19 +2,13 @@
 
 #include "ads/AdUtils.h"
 #include "ads/sim/SimAdNetwork.h"
-#include "analytics/UserBehaviorCollect.h"
 #include "app/GameApp.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
-#include "engine/base/MainThreadQueue.h"
-#include "engine/base/Settings.h"
-#include "engine/net/Http.h"
-#include "engine/render/Texture.h"
 #include "promo/InterInstance.h"
-#include "promo/LoadccbInstance.h"
 #include "replay/AttemptRecorder.h"
 #include "replay/Replayer.h"
 
@@ -218,20 +212,16 @@ void DesktopHost::stop() {
     recorder_.reset();
     replayer_.reset();
     // The ad layer first: its front-ends and adapters cancel their timers
-    // and may still call the (simulated) host while they go.
+    // and may still call the (simulated) host while they go. Then the
+    // simulated networks, before the director: their deliveries are
+    // scheduler callbacks. The rest is the game's own order.
     AdUtils::release();
     InterInstance::clearInstance();
-    showCard_.update(nullptr);
-    ads_.reset(); // before the director: its deliveries are scheduler callbacks
-    eng::HttpClient::shutdown();
-    eng::TextureCache::instance().waitForLoader();
-    eng::Director::release();
+    showCard_.update(nullptr); // the card leaves with the networks
+    ads_.reset();
+    GameApp::shutdown();
     eng::Audio::setBackend(nullptr);
-    eng::MainThreadQueue::instance().clear();
-    LoadccbInstance::release();
     services_.reset();
-    GameApp::release();
-    eng::Settings::release();
     if (ownsClock_) eng::Clock::useSystem();
     ownsClock_ = false;
     if (!scratch_.empty()) eng::Files::removeDirectory(scratch_);

@@ -5,6 +5,7 @@
 #include "engine/base/BuildConfig.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/net/Http.h"
@@ -273,8 +274,7 @@ void HostServices::registerIdentity() {
 
 bool HostServices::deliverCatalogue(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!eng::parseJson(doc, json) || !doc.IsObject()) return false;
     bool ok = true;
     const auto urls = stringArray(doc, "urls", &ok);
     const auto checks = stringArray(doc, "checks", &ok);

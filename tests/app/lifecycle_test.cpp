@@ -7,6 +7,7 @@
 #include "engine/base/Random.h"
 #include "engine/platform/CrashReporter.h"
 #include "engine/scene/Node.h"
+#include "support/ChildProcess.h"
 
 #include <cmath>
 
@@ -138,6 +139,25 @@ TEST_F(Lifecycle, LaunchSetsUpTheEngineAndRunsTheLoadingScene) {
     EXPECT_EQ(eng::CrashReporter::appId(), eng::buildSetting("GAME_CRASH_APP_ID"));
     EXPECT_FALSE(eng::CrashReporter::start("other", false));
     EXPECT_EQ(eng::CrashReporter::appId(), eng::buildSetting("GAME_CRASH_APP_ID"));
+}
+
+// What a process killed mid-write left in the writable directory goes at
+// the next launch; installed creatives and the game's files stay.
+TEST_F(Lifecycle, LaunchSweepsWhatAKilledProcessLeft) {
+    const std::string w = eng::Files::instance().writablePath();
+    const std::string dead = std::to_string(test::endedProcessId());
+    for (const std::string& dir : {w + "creatives/0", w + "creatives/.staging-1", w + "creatives/.old-2"})
+        ASSERT_TRUE(eng::Files::createDirectories(dir));
+    const std::vector<std::string> stale = {w + "levelData.json.tmp." + dead + ".4", w + "creatives/3.zip",
+                                            w + "creatives/.staging-1/VuIconAd_a.ccbi", w + "creatives/.old-2/x.png"};
+    const std::vector<std::string> kept = {w + "levelData.json", w + "creatives/0/VuIconAd_b.ccbi"};
+    for (const auto& f : stale) ASSERT_TRUE(eng::Files::writeFile(f, "x"));
+    for (const auto& f : kept) ASSERT_TRUE(eng::Files::writeFile(f, "x"));
+    launch();
+    for (const auto& f : stale) EXPECT_FALSE(eng::Files::isFile(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(eng::Files::isFile(f)) << f;
+    EXPECT_FALSE(eng::Files::isDirectory(w + "creatives/.staging-1"));
+    EXPECT_FALSE(eng::Files::isDirectory(w + "creatives/.old-2"));
 }
 
 TEST_F(Lifecycle, BackgroundStoresTheLevelAndTheTime) {

@@ -3,6 +3,8 @@
 
 #include "AppFixture.h"
 
+#include "engine/base/Log.h"
+
 #include "app/HostClasses.h"
 #include "app/LoadingLayer.h"
 #include "engine/layout/ActionTimeline.h"
@@ -225,7 +227,8 @@ protected:
     SwitchServer server;
 };
 
-TEST_F(SwitchFile, StoresTheIntegerOnlyFromAGoodReply) {
+// Every reply that is not used says why in one log line.
+TEST_F(SwitchFile, StoresTheIntegerOnlyFromAGoodReplyAndLogsEveryRefusal) {
     struct Case {
         const char* what;
         int status;
@@ -244,10 +247,17 @@ TEST_F(SwitchFile, StoresTheIntegerOnlyFromAGoodReply) {
         {"a server error", 500, R"({"levelad_pop": 15})", 8},
         {"not found", 404, "", 8},
         {"deep nesting", 200, std::string(200000, '[') + std::string(200000, ']'), 8},
+        {"over the size bound", 200, R"({"levelad_pop": 15, "pad": ")" + std::string(2u << 20, 'x') + "\"}", 8},
     };
     for (const auto& c : cases) {
         server.answer(c.status, c.body);
+        std::vector<std::string> lines;
+        eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) {
+            if (l.find("switch file") != std::string::npos || l.find("getJs") != std::string::npos) lines.push_back(l);
+        });
         EXPECT_EQ(fetch(), c.expected) << c.what;
+        eng::setLogSink(old);
+        EXPECT_EQ(lines.size(), c.expected == 8 ? 1u : 0u) << c.what;
         director()->replaceScene(eng::Scene::create());
         director()->stepFrames(1);
         GameState::instance()->levelRequestIdle = true;

@@ -1,3 +1,4 @@
+#include "engine/audio/Audio.h"
 #include "engine/platform/JavaBridge.h"
 
 #include <gtest/gtest.h>
@@ -60,3 +61,21 @@ TEST(JavaBridge, RegistryCallsHandlersAndMissingLookupsDoNothing) {
 }
 
 } // namespace
+
+// The records of calls that the in-process host and the silent audio backend
+// keep for tests stay bounded over a long run and always hold the latest.
+TEST(CallRecords, KeepTheLatestCallsAndStayBounded) {
+    eng::JavaBridgeRegistry reg;
+    eng::SilentAudioBackend audio;
+    const size_t many = 3 * eng::JavaBridgeRegistry::kMaxRecordedCalls + 17;
+    for (size_t i = 0; i < many; ++i) {
+        reg.callStaticVoid("org/game/A", "m", "(I)V", {static_cast<int>(i)});
+        audio.playEffect("e" + std::to_string(i) + ".mp3", false);
+    }
+    EXPECT_GE(reg.calls.size(), eng::JavaBridgeRegistry::kMaxRecordedCalls);
+    EXPECT_LE(reg.calls.size(), 2 * eng::JavaBridgeRegistry::kMaxRecordedCalls);
+    EXPECT_EQ(std::get<int>(reg.calls.back().args[0]), static_cast<int>(many - 1));
+    EXPECT_GE(audio.calls.size(), eng::SilentAudioBackend::kMaxRecordedCalls);
+    EXPECT_LE(audio.calls.size(), 2 * eng::SilentAudioBackend::kMaxRecordedCalls);
+    EXPECT_EQ(audio.calls.back().file, "e" + std::to_string(many - 1) + ".mp3");
+}

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
+
+#include <algorithm>
 
 using eng::Files;
 
@@ -76,6 +79,55 @@ TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporaries) {
     EXPECT_EQ(Files::fileSize(p), 11);
     EXPECT_TRUE(Files::removeFile(p));
     EXPECT_EQ(Files::fileSize(p), -1);
+}
+
+// A process killed in the middle of an atomic write leaves its temporary;
+// the sweep at the next launch removes those of writers that are gone, and
+// nothing else.
+TEST_F(FilesTest, TemporariesOfKilledWritersAreSwept) {
+    const std::string p = dir_.path() + "/levelData.json";
+    const std::string big(4u << 20, 'x');
+    ASSERT_TRUE(Files::writeFileAtomic(p, "kept"));
+    for (int round = 0; round < 4; ++round) {
+        test::ChildProcess writer([&](test::ChildProcess& self) {
+            for (;;) {
+                Files::writeFileAtomic(p, big);
+                if (!self.report("w")) return;
+            }
+        });
+        ASSERT_TRUE(writer.started());
+        writer.read(1); // one whole write done, the next under way
+        writer.kill();
+    }
+    const std::string dead = std::to_string(test::endedProcessId());
+    const std::string mine = std::to_string(::getpid());
+    for (const std::string& name : std::vector<std::string>{"settings.db.tmp." + dead + ".0", "x.tmp." + mine + ".2", "notes.tmp",
+                                    "y.tmp.12x.1", "z.tmp..1"})
+        ASSERT_TRUE(Files::writeFile(dir_.path() + "/" + name, "t"));
+
+    Files::sweepStaleTemporaries(dir_.path());
+    std::vector<std::string> left = Files::listDirectory(dir_.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"levelData.json", "notes.tmp", "x.tmp." + mine + ".2", "y.tmp.12x.1",
+                                              "z.tmp..1"}));
+    const std::string text = Files::instance().readText(p);
+    EXPECT_TRUE(text == "kept" || text == big) << "the file is whole";
+}
+
+// A writable directory given relative to the working directory is kept
+// absolute: files written there and names resolved through the search paths
+// (where it is the last entry) are then the same files.
+TEST_F(FilesTest, TheWritableDirectoryIsKeptAbsolute) {
+    Files& f = Files::instance();
+    const std::string saved = f.writablePath();
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    f.setWritablePath("data");
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+    EXPECT_EQ(f.writablePath(), dir_.path() + "/data/");
+    EXPECT_TRUE(Files::isDirectory(dir_.path() + "/data"));
+    f.setWritablePath(saved);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 using eng::Settings;
@@ -216,24 +217,15 @@ TEST(Settings, DamagedStoreIsKeptAsideAndAFreshOneCarriesWhatCouldBeRead) {
 // Runs `body` in a child process; the test fails with the line the child
 // reports when a check there fails.
 void inChild(const std::function<std::string()>& body) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
+    test::ChildProcess child([&](test::ChildProcess& self) {
         const std::string failure = body();
-        if (!failure.empty() && write(fds[1], failure.data(), failure.size()) < 0) _exit(2);
-        _exit(failure.empty() ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string failure;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) failure.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << failure;
+        if (failure.empty()) return;
+        self.report(failure);
+        _exit(1);
+    });
+    ASSERT_TRUE(child.started());
+    const std::string failure = child.readAll();
+    EXPECT_TRUE(child.wait()) << failure;
 }
 
 #define CHILD_CHECK(cond) \
@@ -314,12 +306,8 @@ TEST(Settings, KilledWriterNeverCorruptsTheStore) {
     std::vector<int> lastAcked;
     const int kRounds = 60;
     for (int round = 0; round < kRounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
+        // Each acknowledged write is one byte of report.
+        test::ChildProcess writer([&](test::ChildProcess& self) {
             Settings s(path);
             std::string big(2000 + round * 37, static_cast<char>('a' + round % 26));
             for (int i = 0;; ++i) {
@@ -327,20 +315,13 @@ TEST(Settings, KilledWriterNeverCorruptsTheStore) {
                 if (i % 3 == 0) s.setString(k, big + std::to_string(i));
                 else s.setInt(k, i);
                 s.setInt("r" + std::to_string(round) + "_last", i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+                if (!self.report("w")) return;
             }
-        }
-        close(fds[1]);
-        int want = std::uniform_int_distribution<int>(1, 40)(rng);
-        int acked = -1, got = 0, v = 0;
-        while (got < want && read(fds[0], &v, sizeof v) == sizeof v) {
-            acked = v;
-            ++got;
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(fds[0]);
+        });
+        ASSERT_TRUE(writer.started());
+        const size_t want = std::uniform_int_distribution<size_t>(1, 40)(rng);
+        const int acked = static_cast<int>(writer.read(want).size()) - 1;
+        writer.kill();
         lastAcked.push_back(acked);
 
         Settings s(path);

@@ -17,6 +17,7 @@
 #include "engine/net/Zip.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
+#include "levels/LevelReply.h"
 #include "levels/levelLayer.h"
 #include "promo/CreativeFiles.h"
 #include "promo/InterInstance.h"
@@ -27,6 +28,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <climits>
+#include <set>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,28 +157,14 @@ size_t depthOf(const rapidjson::Value& v) {
     return deepest;
 }
 
-// Starts levels the way the game does: a level map is created (the
-// per-attempt reset, then its screen of level buttons read from the level
-// data), then jumpToLevelN. Building the screen is the costly part, so later
-// starts of the same input reuse the map after the reset alone.
-class LevelStarter {
-public:
-    void start(int n) {
-        if (!map_) {
-            map_ = levelLayer::create();
-        } else {
-            levelLayer::resetAttempt();
-        }
-        if (map_) map_->jumpToLevelN(n);
-    }
-    ~LevelStarter() {
-        map_.reset();
-        eng::AutoreleasePool::instance().drain();
-    }
-
-private:
-    eng::RefPtr<levelLayer> map_;
-};
+// Starts a level the way the game does, without the screens it feeds: the
+// per-attempt reset that creating a level map performs, then what
+// jumpToLevelN does before it changes the scene. (The map and the play scene
+// are fuzzed end to end by the endToEnd driver.)
+void startLevel(int n) {
+    levelLayer::resetAttempt();
+    levelLayer::loadLevelN(n);
+}
 
 // A small valid level file: one plain level, one with tasks, rates, a preset
 // tray and a 9 x 9 board, one boss level on 10 x 10, and a last one.
@@ -218,10 +207,9 @@ void levelDataDriver(const uint8_t* data, size_t size) {
     LevelData::Doc doc = LevelData::parse(text);
     const rapidjson::Value* entries = LevelData::levels(doc);
     {
-        LevelStarter starter;
         for (int n : levels) {
             eng::Settings::instance().remove("game_state_json");
-            starter.start(n);
+            startLevel(n);
             playLoadedLevel("levelData: after starting a level");
             const GameState* gs = GameState::instance();
             FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
@@ -331,47 +319,89 @@ std::vector<std::string> savedLayoutSeeds() {
 }
 
 // ---------------------------------------------------------------------------
-// levelReply: a reply of the level server, then a level started from the
-// data the game now chooses.
+// levelReply: a reply of the level server as the game handles it (checked
+// and stored on the background worker), then levels started from the data
+// the game now chooses. The same over a loopback server and with the screens
+// is the endToEnd driver.
 
-void levelReplyDriver(const uint8_t* data, size_t size) {
+// What the reply driver and the end-to-end driver check after a reply: the
+// game still has levels to start, and a stored copy serves the player.
+void checkAfterReply(const char* where) {
+    LevelData::Doc chosen = LevelData::choose();
+    FUZZ_EXPECT(LevelData::levels(chosen) != nullptr, std::string(where) + ": no level data left");
+    FUZZ_EXPECT(eng::Settings::instance().getInt("jsonVersion") != INT_MAX, std::string(where) + ": a version at the limit");
+    const std::string downloaded = LevelData::downloadedPath();
+    if (eng::Files::isFile(downloaded) && eng::Settings::instance().getInt("jsonVersion") > LevelData::packagedVersion()) {
+        bool ok = false;
+        std::string stored = eng::Files::instance().readText(downloaded, &ok);
+        LevelData::Doc doc = ok ? LevelData::parse(stored) : nullptr;
+        FUZZ_EXPECT(doc && LevelData::startableLevels(*doc) >= 2, std::string(where) + ": the stored copy cannot serve");
+    }
+}
+
+void prepareReplyWorld() {
     World& w = world();
     w.resetSettings();
     resetLevelSingletons();
     eng::Files::removeFile(LevelData::downloadedPath());
     w.writeResource("levelData.json", fixtureLevelFile(5));
     eng::Settings& s = eng::Settings::instance();
-    // The trusted version is above the packaged one, so the game asks.
+    // The trusted version is above the packaged one, so the game asks; the
+    // player has reached level 2.
     s.setInt("jsonVersion", 6);
-    s.setInt("levelBest", 1 << 30);
+    s.setInt("levelBest", 2);
+}
 
-    const std::string body(reinterpret_cast<const char*>(data), size);
+void levelReplyDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    prepareReplyWorld();
+    eng::HttpResponse reply;
+    reply.ok = true;
+    reply.status = 200;
+    reply.body.assign(reinterpret_cast<const char*>(data), size);
+    GameState::instance()->levelRequestIdle = false;
+    GameState::levelReplyArrived(reply);
+    if (!w.settleWorker()) fail("levelReply: the worker did not finish");
+    FUZZ_EXPECT(GameState::instance()->levelRequestIdle, "levelReply: the check never ended");
+    checkAfterReply("levelReply");
+    for (int n : {1, 2}) {
+        startLevel(n);
+        playLoadedLevel("levelReply: after starting a level");
+    }
+    resetLevelSingletons();
+}
+
+// ---------------------------------------------------------------------------
+// endToEnd: the one slower driver, through everything a reply feeds. The
+// reply comes from a loopback level server to the game's own request; then
+// level maps are built and levels started as the player starts them, each
+// building its play scene.
+
+void endToEndDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    prepareReplyWorld();
     LevelServer& server = w.levelServer();
-    server.answer(200, body);
+    server.answer(200, std::string(reinterpret_cast<const char*>(data), size));
     w.withLevelServerUrl([&] {
         GameState* gs = GameState::instance();
         gs->getLevelJsonFromSever();
-        FUZZ_EXPECT(!gs->levelRequestIdle, "levelReply: no request went out");
+        FUZZ_EXPECT(!gs->levelRequestIdle, "endToEnd: no request went out");
         if (!w.pumpUntil([] { return GameState::instance()->levelRequestIdle; }))
-            fail("levelReply: no answer within the time-out");
+            fail("endToEnd: no answer within the time-out");
     });
-
-    // Whatever came back, the game still has levels to start.
-    LevelData::Doc chosen = LevelData::choose();
-    FUZZ_EXPECT(LevelData::levels(chosen) != nullptr, "levelReply: no level data left");
-    const std::string downloaded = LevelData::downloadedPath();
-    if (eng::Files::isFile(downloaded)) {
-        bool ok = false;
-        std::string stored = eng::Files::instance().readText(downloaded, &ok);
-        FUZZ_EXPECT(ok && LevelData::levels(LevelData::parse(stored)) != nullptr,
-                    "levelReply: the stored copy is not level data");
-    }
+    checkAfterReply("endToEnd");
     {
-        LevelStarter starter;
+        // Later starts of the same input reuse the map after the reset alone:
+        // building its screen is the costly part.
+        eng::RefPtr<levelLayer> map(levelLayer::create());
         for (int n : {1, 2}) {
-            starter.start(n);
-            playLoadedLevel("levelReply: after starting a level");
+            if (!map) break;
+            if (n > 1) levelLayer::resetAttempt();
+            map->jumpToLevelN(n);
+            playLoadedLevel("endToEnd: after starting a level");
         }
+        map.reset();
+        eng::AutoreleasePool::instance().drain();
     }
     resetLevelSingletons();
 }
@@ -467,42 +497,57 @@ std::vector<std::string> zipSeeds() {
 }
 
 // ---------------------------------------------------------------------------
-// houseAdCreative: a downloaded creative archive unpacked into the writable
-// directory, which holds the game's own files; none of them may change.
+// houseAdCreative: a downloaded creative archive installed into its folder
+// under the creatives' folder, beside the game's own files; none of them may
+// change, and only the kinds of file a creative may hold are written.
 
-void houseAdCreativeDriver(const uint8_t* data, size_t size) {
-    World& w = world();
-    const std::string box = w.freshScratch();
-    const char* const own[] = {"levelData.json", "buildconfig.txt", "settings.db"};
-    for (const char* f : own) eng::Files::writeFile(box + f, std::string("own ") + f);
-    const std::string archive = box + "0.zip";
-    eng::Files::writeFile(archive, std::string(reinterpret_cast<const char*>(data), size));
-    std::string error;
-    promo::unpackCreativeArchive(archive, box, 0, &error);
-    for (const char* f : own) {
+// Checks what an install left in `box`, which holds the game's `own` files
+// and the creatives' folder "creatives/".
+void checkCreativeBox(const std::string& box, const std::vector<std::string>& own, const char* where) {
+    for (const std::string& f : own) {
         bool ok = false;
-        FUZZ_EXPECT(eng::Files::instance().readText(box + f, &ok) == std::string("own ") + f,
-                    "houseAdCreative: a game file was replaced");
+        FUZZ_EXPECT(eng::Files::instance().readText(box + f, &ok) == "own " + f, std::string(where) + ": a game file changed");
     }
     std::vector<std::string> all;
     bool link = false;
     walk(box, all, link);
-    FUZZ_EXPECT(!link, "houseAdCreative: a link was made");
-    for (const std::string& p : all) FUZZ_EXPECT(p.rfind(".vuUnpack", 0) != 0, "houseAdCreative: staging left behind");
+    FUZZ_EXPECT(!link, std::string(where) + ": a link was made");
+    for (const std::string& p : all) {
+        const bool ownFile = std::find(own.begin(), own.end(), p) != own.end();
+        const bool creative = p == "creatives" || p == "creatives/0" ||
+                              (p.rfind("creatives/0/", 0) == 0 &&
+                               (eng::Files::isDirectory(box + p) || promo::isCreativeFile(p)));
+        FUZZ_EXPECT(ownFile || creative, std::string(where) + ": wrote " + p);
+    }
+}
+
+void houseAdCreativeDriver(const uint8_t* data, size_t size) {
+    World& w = world();
+    const std::string box = w.freshScratch();
+    const std::vector<std::string> own = {"levelData.json", "buildconfig.txt", "settings.db", "host_identity.txt"};
+    for (const std::string& f : own) eng::Files::writeFile(box + f, "own " + f);
+    const promo::CreativeInstall r = promo::installCreative(
+        box + "creatives/", 0, std::string(reinterpret_cast<const char*>(data), size),
+        [](const std::string&) { return true; });
+    FUZZ_EXPECT(!r.ok || r.files > 0, "houseAdCreative: installed without a file");
+    FUZZ_EXPECT(r.ok == eng::Files::isDirectory(box + "creatives/0"), "houseAdCreative: installed is not in place");
+    checkCreativeBox(box, own, "houseAdCreative");
     eng::Files::removeDirectory(box);
 }
 
 std::vector<std::string> houseAdCreativeSeeds() {
     return {makeZip({{"VuInterAd_a.ccbi", "{\"inter\":\"a\"}"}, {"VuIconAd_a.ccbi", "{\"icon\":\"a\"}"},
                      {"vu_a.png", "\x89PNG\r\n\x1a\n"}}),
-            makeZip({{"levelData.json", "{}"}}), makeZip({{"sub/", ""}, {"sub/x", "x"}})};
+            makeZip({{"levelData.json", "{}"}, {"host_identity.txt", "evil"}, {"a.png", "x"}}),
+            makeZip({{"sub/", ""}, {"sub/x.mp3", "x"}, {"sub/y.so", "y"}})};
 }
 
 // ---------------------------------------------------------------------------
 // houseAdDownload: a creative as the game receives it: the catalogue names
-// one creative on the loopback server, whose reply is the input; the host
-// passes the archive's check, the game unpacks it. The game's own files in
-// the writable folder survive, and the downloaded archive never stays.
+// one creative, and the input is the reply to its download, handled as the
+// game does (installed on the background worker, the host passing the
+// archive's check). The game's own files in the writable folder survive, the
+// downloaded archive never stays, and at most that one creative becomes ready.
 
 void houseAdDownloadDriver(const uint8_t* data, size_t size) {
     World& w = world();
@@ -510,49 +555,55 @@ void houseAdDownloadDriver(const uint8_t* data, size_t size) {
     InterInstance::clearInstance();
     GameState::release();
     eng::MainThreadQueue::instance().clear();
-    const char* const own[] = {"levelData.json", "buildconfig.txt"};
-    for (const char* f : own) w.writeWritable(f, std::string("own ") + f);
+    const std::vector<std::string> own = {"levelData.json", "buildconfig.txt"};
+    for (const std::string& f : own) w.writeWritable(f, "own " + f);
+    eng::Files::removeDirectory(promo::creativesRoot());
+    const std::vector<std::string> listed = eng::Files::listDirectory(w.writable);
+    const std::set<std::string> before(listed.begin(), listed.end());
     eng::JavaBridgeRegistry* host = eng::JavaBridge::registry();
     host->registerMethod(game::kInitDataUtilClass, "getZipIsComplete", "(Ljava/lang/String;Ljava/lang/String;)Z",
                          [](const eng::JavaArgs&) { return true; });
 
-    w.levelServer().answer(200, std::string(reinterpret_cast<const char*>(data), size));
-    const std::string url = w.levelServer().baseUrl() + "vu/creatives/Fuzz.zip";
-    const char* urls[] = {url.c_str()};
+    // Refused at once by the HTTP client: the reply below stands in for it.
+    const char* urls[] = {"nofetch:Fuzz.zip"};
     const char* checks[] = {"any"};
     const char* names[] = {"Fuzz"};
     const char* ids[] = {"7"};
     nativebackToc(urls, 1, checks, 1, names, 1, ids, 1, 300, 50, 10);
     InterInstance* inter = InterInstance::getInstance();
-    if (!w.pumpUntil([inter] { return inter->pendingRequests() == 0; }))
-        fail("houseAdDownload: no answer within the time-out");
     eng::MainThreadQueue::instance().drain();
+    eng::HttpResponse reply;
+    reply.ok = true;
+    reply.status = 200;
+    reply.body.assign(reinterpret_cast<const char*>(data), size);
+    inter->onCreative(0, reply);
+    if (!w.settleWorker()) fail("houseAdDownload: the worker did not finish");
 
-    for (const char* f : own) {
-        bool ok = false;
-        FUZZ_EXPECT(eng::Files::instance().readText(w.writable + f, &ok) == std::string("own ") + f,
-                    "houseAdDownload: a game file was replaced");
-    }
+    FUZZ_EXPECT(inter->pendingRequests() == 0, "houseAdDownload: an install never ended");
     FUZZ_EXPECT(eng::Settings::instance().getInt("newInterProtectNum", -1) == 10, "houseAdDownload: the settings store broke");
-    FUZZ_EXPECT(!eng::Files::isFile(w.writable + "0.zip"), "houseAdDownload: the archive stayed");
     FUZZ_EXPECT(inter->readyList.size() <= 1, "houseAdDownload: more creatives ready than delivered");
+    FUZZ_EXPECT(inter->readyList.empty() == !eng::Files::isDirectory(promo::creativesRoot() + "0"),
+                "houseAdDownload: ready and installed disagree");
+    for (const std::string& f : own) {
+        bool ok = false;
+        FUZZ_EXPECT(eng::Files::instance().readText(w.writable + f, &ok) == "own " + f,
+                    "houseAdDownload: a game file changed");
+    }
+    for (const std::string& n : eng::Files::listDirectory(w.writable))
+        FUZZ_EXPECT(before.count(n) || n == "creatives", "houseAdDownload: wrote " + n + " in the writable folder");
     std::vector<std::string> all;
     bool link = false;
-    walk(w.writable, all, link);
+    walk(promo::creativesRoot(), all, link);
+    for (const std::string& p : all)
+        FUZZ_EXPECT(p == "0" || (p.rfind("0/", 0) == 0 &&
+                                 (eng::Files::isDirectory(promo::creativesRoot() + p) || promo::isCreativeFile(p))),
+                    "houseAdDownload: wrote creatives/" + p);
     FUZZ_EXPECT(!link, "houseAdDownload: a link was made");
     InterInstance::clearInstance();
     GameState::release();
     host->unregisterClass(game::kInitDataUtilClass);
     host->calls.clear();
-    // What the creative unpacked goes, the game's own files stay.
-    for (const std::string& n : eng::Files::listDirectory(w.writable)) {
-        if (promo::isReservedWritableName(n)) continue;
-        const std::string p = w.writable + n;
-        if (eng::Files::isDirectory(p))
-            eng::Files::removeDirectory(p);
-        else
-            eng::Files::removeFile(p);
-    }
+    eng::Files::removeDirectory(promo::creativesRoot());
 }
 
 // ---------------------------------------------------------------------------
@@ -696,13 +747,14 @@ std::vector<std::string> houseAdCatalogueSeeds() {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"levelData", levelDataDriver, levelDataSeeds, true, 1000, {"Resources/levelData.json"}},
+        {"levelData", levelDataDriver, levelDataSeeds, true, 2000, {"Resources/levelData.json"}},
         {"savedLayout", savedLayoutDriver, savedLayoutSeeds, false, 3000},
-        {"levelReply", levelReplyDriver, levelReplySeeds, true, 500, {"tools/devserver/data/levels/*.json"}},
+        {"levelReply", levelReplyDriver, levelReplySeeds, true, 3000, {"tools/devserver/data/levels/*.json"}},
         {"buildConfig", buildConfigDriver, buildConfigSeeds, false, 3000},
         {"zip", zipDriver, zipSeeds, false, 3000, {"tools/assets/creatives/*.zip"}},
         {"houseAdCreative", houseAdCreativeDriver, houseAdCreativeSeeds, false, 2000, {"tools/assets/creatives/*.zip"}},
-        {"houseAdDownload", houseAdDownloadDriver, houseAdCreativeSeeds, false, 600, {"tools/assets/creatives/*.zip"}},
+        {"houseAdDownload", houseAdDownloadDriver, houseAdCreativeSeeds, false, 2000, {"tools/assets/creatives/*.zip"}},
+        {"endToEnd", endToEndDriver, levelReplySeeds, true, 150, {"tools/devserver/data/levels/*.json"}},
         {"houseAdCatalogue", houseAdCatalogueDriver, houseAdCatalogueSeeds, false, 2000},
         {"adConfig", adConfigDriver, adConfigSeeds, true, 1500, {"Resources/ad.json"}},
         {"plist", plistDriver, plistSeeds, false, 2000, {"Resources/imageplist/*.plist", "Resources/res/*.plist"}},

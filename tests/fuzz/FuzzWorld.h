@@ -8,6 +8,7 @@
 #include "FuzzTargets.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/base/Background.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -141,6 +142,18 @@ struct World {
             if (eng::MainThreadQueue::instance().drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         return true;
+    }
+
+    // Runs main-thread work until the background worker and the main-thread
+    // queue are both idle; false after 10 s of real time.
+    bool settleWorker() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const bool busy = eng::Background::pending() > 0;
+            if (eng::MainThreadQueue::instance().drain() == 0 && !busy) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (busy) std::this_thread::yield();
+        }
     }
 
 private:

@@ -3,7 +3,7 @@
 // development server recording reports, host recorder) plus a running scene on
 // the fixed-step director, the shipped resources and the writable directory on
 // the search paths, a silent audio backend, and the four sample creatives of
-// tools/assets/creatives unpacked into the writable directory as downloads
+// tools/assets/creatives installed in the writable directory as downloads
 // leave them. The catalogue names them in the order Gems, Farm, Space, Words
 // (ad ids 101 to 104).
 
@@ -48,10 +48,11 @@ protected:
         std::vector<std::string> paths = GameApp::resourceSearchPaths(root);
         paths.push_back(writable.path());
         eng::Files::instance().setSearchPaths(paths);
-        for (const auto& name : kNames) {
-            const eng::UnzipResult r =
-                eng::unzipToDirectory(sampleCreativesDir() + "/" + name + ".zip", writable.path() + "/");
-            ASSERT_TRUE(r.ok) << name << ": " << r.error;
+        // Installed as downloads are: creative i in "<writable>/creatives/<i>/".
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            const eng::UnzipResult r = eng::unzipToDirectory(sampleCreativesDir() + "/" + kNames[i] + ".zip",
+                                                             inCreatives(std::to_string(i) + "/"));
+            ASSERT_TRUE(r.ok) << kNames[i] << ": " << r.error;
         }
         InterInstance* ads = inter();
         for (size_t i = 0; i < kNames.size(); ++i) {
@@ -84,6 +85,11 @@ protected:
     }
 
     void advance(double s) { eng::Director::instance()->advance(s); }
+    // A file of creative `index`'s folder (the folder is made when missing).
+    std::string inCreative(size_t index, const std::string& file) const {
+        eng::Files::createDirectories(inCreatives(std::to_string(index)));
+        return inCreatives(std::to_string(index) + "/" + file);
+    }
     eng::Node* shown() const { return scene_->getChildByName("vuInter"); }
 
     // A touch from `from` to `to` (design points); id 1.

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(IconRow, FramesFollowTheReadyListWithTwoMaskedIconsEach) {
     // A fifth creative that shares the Gems pictures.
-    std::filesystem::copy_file(inWritable("VuIconAd_Gems.ccbi"), inWritable("VuIconAd_Extra.ccbi"));
+    std::filesystem::copy_file(inCreative(0, "VuIconAd_Gems.ccbi"), inCreative(4, "VuIconAd_Extra.ccbi"));
     inter()->creativeNames.push_back("Extra");
     inter()->adIds.push_back("105");
     inter()->readyList = {"2", "0", "4", "1", "3"};
@@ -72,7 +72,7 @@ TEST_F(IconRow, FramesFollowTheReadyListWithTwoMaskedIconsEach) {
 }
 
 TEST_F(IconRow, AMissingIconLayoutLeavesItsFrameEmpty) {
-    std::filesystem::remove(inWritable("VuIconAd_Farm.ccbi"));
+    std::filesystem::remove(inCreative(1, "VuIconAd_Farm.ccbi"));
     inter()->readyList = {"0", "1"};
     addRow();
     ASSERT_NE(frame("1"), nullptr) << "the frame still shows";
@@ -142,8 +142,8 @@ TEST_F(IconRow, OnlyATapShowsTheIconsInterstitial) {
 TEST_F(IconRow, TheHiddenPartOfAnIconBeyondTheViewportTakesNoTap) {
     // Five frames: the fifth (x = 594) reaches past the 595 wide viewport.
     for (const char* layout : {"VuIconAd_", "VuInterstitialAd_"})
-        std::filesystem::copy_file(inWritable(layout + std::string("Gems.ccbi")),
-                                   inWritable(layout + std::string("Extra.ccbi")));
+        std::filesystem::copy_file(inCreative(0, layout + std::string("Gems.ccbi")),
+                                   inCreative(4, layout + std::string("Extra.ccbi")));
     inter()->creativeNames.push_back("Extra");
     inter()->adIds.push_back("105");
     inter()->readyList = {"0", "1", "2", "3", "4"};
@@ -212,8 +212,10 @@ TEST_F(IconRow, IconsWithoutTheirMembersTakeNoTaps) {
     };
     inter()->readyList.clear();
     for (const auto& [name, text] : odd) {
-        ASSERT_TRUE(eng::Files::writeFile(inWritable("VuIconAd_" + name + ".ccbi"), text));
-        std::filesystem::copy_file(inWritable("VuInterstitialAd_Gems.ccbi"), inWritable("VuInterstitialAd_" + name + ".ccbi"));
+        const size_t index = inter()->creativeNames.size();
+        ASSERT_TRUE(eng::Files::writeFile(inCreative(index, "VuIconAd_" + name + ".ccbi"), text));
+        std::filesystem::copy_file(inCreative(0, "VuInterstitialAd_Gems.ccbi"),
+                                   inCreative(index, "VuInterstitialAd_" + name + ".ccbi"));
         inter()->readyList.push_back(std::to_string(inter()->creativeNames.size()));
         inter()->creativeNames.push_back(name);
         inter()->adIds.push_back("7");

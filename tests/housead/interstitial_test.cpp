@@ -44,11 +44,11 @@ TEST_F(HouseInterstitial, ShowBuildsTheCreativesLayoutOnTopAndReportsOnce) {
 
 TEST_F(HouseInterstitial, NothingShowsOrIsReportedWithoutAUsableLayout) {
     // A broken layout, a name with a path in it (whose file exists below the
-    // writable directory), a creative whose archive held no interstitial.
-    ASSERT_TRUE(eng::Files::writeFile(inWritable("VuInterstitialAd_Broken.ccbi"), "{\"layout\": 1, \"root\": ["));
-    ASSERT_TRUE(eng::Files::createDirectories(inWritable("VuInterstitialAd_sub")));
-    std::filesystem::copy_file(inWritable("VuInterstitialAd_Gems.ccbi"), inWritable("VuInterstitialAd_sub/Gems.ccbi"));
-    std::filesystem::remove(inWritable("VuInterstitialAd_Words.ccbi"));
+    // creative's folder), a creative whose archive held no interstitial.
+    ASSERT_TRUE(eng::Files::writeFile(inCreative(4, "VuInterstitialAd_Broken.ccbi"), "{\"layout\": 1, \"root\": ["));
+    ASSERT_TRUE(eng::Files::createDirectories(inCreative(5, "VuInterstitialAd_sub")));
+    std::filesystem::copy_file(inCreative(0, "VuInterstitialAd_Gems.ccbi"), inCreative(5, "VuInterstitialAd_sub/Gems.ccbi"));
+    std::filesystem::remove(inCreative(3, "VuInterstitialAd_Words.ccbi"));
     for (const char* name : {"Broken", "sub/Gems", "Missing"}) {
         inter()->creativeNames.push_back(name);
         inter()->adIds.push_back("7");
@@ -120,9 +120,7 @@ TEST_F(HouseInterstitial, TouchesDoNotReachTheScreenBeneath) {
 // The whole road with real downloads: the development server serves the
 // sample creatives, the host checks them, they unpack, and the first one shows.
 TEST_F(HouseInterstitial, SampleCreativesDownloadedFromTheServerShow) {
-    for (const auto& name : kNames)
-        for (const char* layout : {"VuInterstitialAd_", "VuIconAd_"})
-            std::filesystem::remove(inWritable(layout + name + ".ccbi"));
+    eng::Files::removeDirectory(inCreatives(""));
     InterInstance::clearInstance();
     Catalogue c;
     for (size_t i = 0; i < kNames.size(); ++i) {

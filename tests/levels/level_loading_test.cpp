@@ -4,6 +4,8 @@
 #include "levels/chooseScene.h"
 #include "levels/levelLayer.h"
 
+#include <unistd.h>
+
 namespace {
 
 using test::levelFile;
@@ -221,14 +223,20 @@ TEST_F(LevelLoading, DamagedDownloadFallsBackToThePackagedCopy) {
 TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
     writePackaged(levelFile(3, 31));
     settings().setInt("levelBest", 12);
-    struct Case { const char* what; std::string stored; bool serves; } cases[] = {
-        {"no levels", "{\"Version\":999,\"levelData\":[]}", false},
-        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false},
-        {"fewer levels than reached", levelFile(999, 12), false},
-        {"as many as reached", levelFile(999, 13), true},
+    const std::string good = levelFile(999, 13);
+    struct Case { const char* what; std::string stored; bool serves; const char* reason; } cases[] = {
+        {"no levels", "{\"Version\":999,\"levelData\":[]}", false, "only 0 of the 12 levels"},
+        {"nested arrays", "{\"Version\":999,\"levelData\":[[[[]]],[[]]]}", false, "not a level file"},
+        {"fewer levels than reached", levelFile(999, 12), false, "only 11 of the 12 levels"},
+        {"truncated", good.substr(0, good.size() / 2), false, "not JSON"},
+        {"too large", "", false, "larger than 64 MB"},
+        {"as many as reached", good, true, ""},
     };
     for (const auto& c : cases) {
         writeDownloaded(c.stored);
+        if (std::string(c.what) == "too large") {
+            ASSERT_EQ(::truncate(LevelData::downloadedPath().c_str(), off_t(65) << 20), 0);
+        }
         settings().setInt("jsonVersion", 999);
         eng::Settings::release(); // a restart
         LevelData::clearCache();
@@ -244,7 +252,10 @@ TEST_F(LevelLoading, StoredCopyThatCannotServeIsSetAside) {
         EXPECT_EQ(gs().nowLevel, 12) << c.what;
         EXPECT_EQ(gs().levelCount, c.serves ? 13 : 31) << c.what;
         EXPECT_EQ(settings().getInt("jsonVersion"), c.serves ? 999 : 0) << c.what;
-        EXPECT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+        ASSERT_EQ(lines.size(), c.serves ? 0u : 1u) << c.what;
+        if (!c.serves) {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
     }
 }
 
@@ -257,6 +268,24 @@ TEST_F(LevelLoading, PlayerBeyondTheLastLevelKeepsACopyAsLong) {
     settings().setInt("jsonVersion", 9);
     levelLayer::resetAttempt();
     EXPECT_EQ(settings().getInt("jsonVersion"), 9) << "the downloaded copy was set aside";
+}
+
+// A writable directory given relative to the working directory (the desktop
+// host's --data): the downloaded copy written there is the copy read back.
+TEST_F(LevelLoading, ADownloadInARelativeWritableDirectoryIsReadBack) {
+    writePackaged(levelFile(3, 5));
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    eng::Files::instance().setWritablePath("data");
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+    eng::Files::instance().setSearchPaths({res_, eng::Files::instance().writablePath()});
+    writeDownloaded(levelFile(9, 41));
+    settings().setInt("levelBest", 3);
+    settings().setInt("jsonVersion", 9);
+    levelLayer::resetAttempt();
+    EXPECT_EQ(gs().levelCount, 41);
+    EXPECT_EQ(settings().getInt("jsonVersion"), 9);
 }
 
 TEST_F(LevelLoading, ResetBeforeEveryAttemptClampsTheStoredLevel) {

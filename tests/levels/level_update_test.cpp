@@ -8,6 +8,7 @@
 
 #include "net/NetSupport.h"
 #include "support/CannedServer.h"
+#include "support/ChildProcess.h"
 
 #include <atomic>
 #include <csignal>
@@ -212,24 +213,14 @@ TEST_F(LevelUpdate, KilledWriterLeavesThePreviousCopyUsable) {
     std::string big = levelFile(9, 3000);
     ASSERT_TRUE(eng::Files::writeFileAtomic(path, levelFile(9, 3)));
     for (int round = 0; round < 5; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            char c = 1;
+        test::ChildProcess writer([&](test::ChildProcess& self) {
             for (;;) {
                 eng::Files::writeFileAtomic(path, big);
-                if (write(fds[1], &c, 1) != 1) _exit(1);
+                if (!self.report("w")) return;
             }
-        }
-        close(fds[1]);
-        char c;
-        ASSERT_EQ(read(fds[0], &c, 1), 1); // one whole write done, the next under way
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(fds[0]);
+        });
+        ASSERT_EQ(writer.read(1), "w"); // one whole write done, the next under way
+        writer.kill();
         settings().setInt("jsonVersion", 9);
         LevelData::clearCache();
         levelLayer::resetAttempt();

@@ -1,6 +1,7 @@
 #include "engine/base/BuildConfig.h"
 
 #include "engine/base/Files.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST_F(BuildConfigTest, DefaultsComeFromTheBuild) {
 }
 
 TEST_F(BuildConfigTest, FileOverridesTheBuildAndTheEnvironmentOverridesTheFile) {
+    if (!eng::buildSettingOverridesEnabled()) GTEST_SKIP() << "a shipping build reads no overrides";
     writeConfig("# QA build\n"
                 "GAME_LEVEL_SERVER_URL = https://qa.example.test/levels/\r\n"
                 "\n"
@@ -60,6 +62,32 @@ TEST_F(BuildConfigTest, FileOverridesTheBuildAndTheEnvironmentOverridesTheFile) 
     setenv("GAME_CRASH_APP_ID", "qa-app", 1);
     EXPECT_EQ(buildSetting("GAME_LEVEL_SERVER_URL"), "http://127.0.0.1:9999/");
     EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), "qa-app");
+}
+
+// A file the game will not read is said once in the log, not at every read
+// of a setting, and again once it has changed.
+TEST_F(BuildConfigTest, AnOversizedFileIsRefusedWithOneLogLine) {
+    if (!eng::buildSettingOverridesEnabled()) GTEST_SKIP() << "a shipping build reads no file";
+    writeConfig("GAME_CRASH_APP_ID=qa-app\n# " + std::string(70 * 1024, 'x') + "\n");
+    std::vector<std::string> lines;
+    eng::LogSink old = eng::setLogSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), EXPECT_CRASH_APP_ID);
+    EXPECT_EQ(lines.size(), 1u);
+    writeConfig("GAME_CRASH_APP_ID=qa-app\n# " + std::string(80 * 1024, 'x') + "\n");
+    EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), EXPECT_CRASH_APP_ID);
+    EXPECT_EQ(lines.size(), 2u);
+    writeConfig("GAME_CRASH_APP_ID=qa-app\n");
+    EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), "qa-app");
+    EXPECT_EQ(lines.size(), 2u);
+    eng::setLogSink(old);
+}
+
+TEST_F(BuildConfigTest, AShippingBuildReadsNoOverrides) {
+    if (eng::buildSettingOverridesEnabled()) GTEST_SKIP() << "a development build reads the overrides";
+    writeConfig("GAME_LEVEL_SERVER_URL=https://qa.example.test/levels/\nGAME_CRASH_APP_ID=qa-file\n");
+    setenv("GAME_CRASH_APP_ID", "qa-env", 1);
+    EXPECT_EQ(buildSetting("GAME_LEVEL_SERVER_URL"), EXPECT_LEVEL_SERVER_URL);
+    EXPECT_EQ(buildSetting("GAME_CRASH_APP_ID"), EXPECT_CRASH_APP_ID);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/net/Http.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -75,6 +76,54 @@ TEST(HttpTls, UntrustedCertificatesAreRefused) {
     server.stop();
     thread.join();
     eng::HttpClient::shutdown();
+}
+
+// Redirects keep their scheme or go to a stronger one. Over TLS that the
+// client trusts (the server's own certificate), a redirect to https is
+// followed and one down to plain http is refused before it connects.
+TEST(HttpTls, RedirectsNeverLeadFromHttpsToHttp) {
+    test::TempDir dir;
+    std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+    ASSERT_TRUE(makeSelfSigned(cert, key));
+    httplib::Server plain;
+    std::atomic<int> plainHits{0};
+    plain.Get("/.*", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content("plain", "text/plain");
+    });
+    const int plainPort = plain.bind_to_any_port("127.0.0.1");
+    std::thread plainThread([&] { plain.listen_after_bind(); });
+    httplib::SSLServer secure(cert.c_str(), key.c_str());
+    ASSERT_TRUE(secure.is_valid());
+    const int securePort = secure.bind_to_any_port("127.0.0.1");
+    const std::string secureBase = "https://127.0.0.1:" + std::to_string(securePort);
+    const std::string plainBase = "http://127.0.0.1:" + std::to_string(plainPort);
+    secure.Get("/up", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(secureBase + "/file"); });
+    secure.Get("/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plainBase + "/file"); });
+    secure.Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    std::thread secureThread([&] { secure.listen_after_bind(); });
+    while (!plain.is_running() || !secure.is_running()) std::this_thread::yield();
+
+    struct Case { std::string url; bool ok; const char* body; } cases[] = {
+        {secureBase + "/up", true, "secure"},
+        {secureBase + "/down", false, ""},
+        {plainBase + "/file", true, "plain"},
+    };
+    for (const auto& c : cases) {
+        eng::HttpRequest req = test::getRequest(c.url);
+        req.caFile = cert;
+        eng::HttpResponse r = test::fetch(req);
+        EXPECT_EQ(r.ok, c.ok) << c.url << ": " << r.error;
+        EXPECT_EQ(r.body, c.body) << c.url;
+    }
+    EXPECT_EQ(plainHits.load(), 1) << "only the direct plain request reached the plain server";
+
+    // The client's kept-alive connections close first, so the servers stop at once.
+    eng::HttpClient::shutdown();
+    secure.stop();
+    plain.stop();
+    secureThread.join();
+    plainThread.join();
 }
 
 } // namespace

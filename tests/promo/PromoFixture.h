@@ -149,6 +149,7 @@ protected:
     }
 
     std::string inWritable(const std::string& name) const { return writable.path() + "/" + name; }
+    std::string inCreatives(const std::string& name) const { return writable.path() + "/creatives/" + name; }
 
     TempDir writable, data;
     HostRecorder host;

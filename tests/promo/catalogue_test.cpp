@@ -78,14 +78,12 @@ TEST_F(HouseAdCatalogue, ThreeCreativesNeverMakeHouseAdsReady) {
         EXPECT_TRUE(inter()->isWritableExist("VuIconAd_" + name + ".ccbi")) << name;
         EXPECT_TRUE(inter()->isWritableExist("VuInterAd_" + name + ".ccbi")) << name;
         // The archive is gone once unpacked.
-        EXPECT_FALSE(eng::Files::isFile(inWritable(std::to_string(i) + ".zip"))) << name;
+        EXPECT_FALSE(eng::Files::isFile(inCreatives(std::to_string(i) + ".zip"))) << name;
     }
-    // The host checked each archive at "<writable>/<index>.zip".
+    // The host checked each archive at "<writable>/creatives/<index>.zip".
     std::vector<std::string> checked = checkedArchives;
     std::sort(checked.begin(), checked.end());
-    EXPECT_EQ(checked, (std::vector<std::string>{eng::Files::instance().writablePath() + "0.zip",
-                                                 eng::Files::instance().writablePath() + "1.zip",
-                                                 eng::Files::instance().writablePath() + "2.zip"}));
+    EXPECT_EQ(checked, (std::vector<std::string>{inCreatives("0.zip"), inCreatives("1.zip"), inCreatives("2.zip")}));
 }
 
 TEST_F(HouseAdCatalogue, SixCreativesAreReadyFromTheFourthOn) {
@@ -120,6 +118,7 @@ TEST_F(HouseAdCatalogue, BadCreativesAreSkippedAndGoodOnesStillCount) {
     c.add(publishRaw("corrupt.zip", "PK\x03\x04 this is not an archive"), "corrupt", "4"); // 3
     c.add(publish("escape.zip", {{"VuIconAd_escape.ccbi", "x"}, {"../outside.txt", "x"}}),
           "escape", "5");                                                                  // 4
+    // Only its layout is written: a creative holds nothing else.
     c.add(publish("clobber.zip", {{"VuIconAd_clobber.ccbi", "x"}, {"levelData.json", "{}"}}),
           "clobber", "6");                                                                 // 5
     c.add(publish("config.zip", {{"buildconfig.txt", "GAME_REPORT_URL=http://10.0.0.1/"}}),
@@ -131,7 +130,7 @@ TEST_F(HouseAdCatalogue, BadCreativesAreSkippedAndGoodOnesStillCount) {
 
     std::vector<std::string> ready = inter()->readyList;
     std::sort(ready.begin(), ready.end());
-    EXPECT_EQ(ready, (std::vector<std::string>{"0", "8"}));
+    EXPECT_EQ(ready, (std::vector<std::string>{"0", "5", "8"}));
     EXPECT_FALSE(inter()->houseAdsReady);
 
     EXPECT_EQ(eng::Files::instance().readText(inWritable("levelData.json")), "{\"Version\":7}");
@@ -139,15 +138,17 @@ TEST_F(HouseAdCatalogue, BadCreativesAreSkippedAndGoodOnesStillCount) {
     EXPECT_FALSE(eng::Files::isFile(inWritable("outside.txt")));
     EXPECT_FALSE(eng::Files::isFile(writable.path() + "/../outside.txt"));
     EXPECT_FALSE(inter()->isWritableExist("VuIconAd_escape.ccbi"));
-    EXPECT_FALSE(inter()->isWritableExist("VuIconAd_clobber.ccbi"));
     EXPECT_FALSE(inter()->isWritableExist("VuIconAd_wrong.ccbi"));
+    EXPECT_NE(inter()->creativeFile(5, "VuIconAd_clobber.ccbi"), "");
+    EXPECT_EQ(eng::Files::listDirectory(inCreatives("5")), std::vector<std::string>{"VuIconAd_clobber.ccbi"});
     eng::Settings::release();
     EXPECT_EQ(eng::Settings::instance().getInt("levelBest"), 12);
 
-    // No archive or unpacking folder is left behind.
-    for (const std::string& name : eng::Files::listDirectory(writable.path())) {
-        EXPECT_EQ(name.find(".zip"), std::string::npos) << name;
-        EXPECT_EQ(name.find(".vuUnpack"), std::string::npos) << name;
+    // No archive or staging folder is left behind, and only creatives' folders
+    // are in theirs.
+    for (const std::string& name : eng::Files::listDirectory(inCreatives(""))) {
+        EXPECT_TRUE(eng::Files::isDirectory(inCreatives(name))) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
     }
 }
 
@@ -198,23 +199,27 @@ TEST_F(HouseAdCatalogue, ClearingTheCatalogueDropsDownloadsInFlight) {
     EXPECT_FALSE(inter()->isWritableExist("VuIconAd_c0.ccbi"));
 }
 
-TEST_F(HouseAdCatalogue, WritableFileNamesFromTheCatalogueCannotLeaveTheDirectory) {
-    ASSERT_TRUE(eng::Files::writeFile(inWritable("VuIconAd_ok.ccbi"), "x"));
-    ASSERT_TRUE(eng::Files::createDirectories(inWritable("sub")));
-    ASSERT_TRUE(eng::Files::writeFile(inWritable("sub/inner.ccbi"), "x"));
-    // A file beside the writable directory, named after it so parallel tests differ.
+TEST_F(HouseAdCatalogue, FileNamesFromTheCatalogueCannotLeaveTheCreativesFolder) {
+    inter()->creativeNames = {"ok"};
+    ASSERT_TRUE(eng::Files::createDirectories(inCreatives("0/sub")));
+    ASSERT_TRUE(eng::Files::writeFile(inCreatives("0/VuIconAd_ok.ccbi"), "x"));
+    ASSERT_TRUE(eng::Files::writeFile(inCreatives("0/sub/inner.ccbi"), "x"));
+    // Files beside the creative's folder: in the writable directory, and
+    // beside it (named after it so parallel tests differ).
+    ASSERT_TRUE(eng::Files::writeFile(inWritable("VuIconAd_root.ccbi"), "x"));
     const std::string dirName = writable.path().substr(writable.path().rfind('/') + 1);
     const std::string probe = dirName + "-probe";
     ASSERT_TRUE(eng::Files::writeFile(writable.path() + "/../" + probe, "x"));
 
     EXPECT_TRUE(inter()->isWritableExist("VuIconAd_ok.ccbi"));
-    EXPECT_FALSE(inter()->isWritableExist("VuIconAd_missing.ccbi"));
-    EXPECT_FALSE(inter()->isWritableExist("sub"));            // a folder is not a file
-    EXPECT_FALSE(inter()->isWritableExist("sub/inner.ccbi"));
-    EXPECT_FALSE(inter()->isWritableExist("../" + probe));
-    EXPECT_FALSE(inter()->isWritableExist(".."));
-    EXPECT_FALSE(inter()->isWritableExist(""));
-    EXPECT_FALSE(inter()->isWritableExist("sub\\inner.ccbi"));
+    EXPECT_EQ(inter()->creativeFile(0, "VuIconAd_ok.ccbi"), inCreatives("0/VuIconAd_ok.ccbi"));
+    for (const std::string& bad : std::vector<std::string>{"VuIconAd_missing.ccbi", "sub", "sub/inner.ccbi",
+                                   "../../VuIconAd_root.ccbi", "../../../" + probe, "..", "",
+                                   std::string("sub\\inner.ccbi"), std::string("VuIconAd_root.ccbi")}) {
+        EXPECT_FALSE(inter()->isWritableExist(bad)) << bad;
+        EXPECT_EQ(inter()->creativeFile(0, bad), "") << bad;
+    }
+    EXPECT_EQ(inter()->creativeFile(-1, "VuIconAd_ok.ccbi"), "");
     eng::Files::removeFile(writable.path() + "/../" + probe);
 }
 

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <functional>
+#include <cstring>
 #include <regex>
 
 using namespace restest;
@@ -304,6 +305,34 @@ std::regex formatToRegex(const std::string& fmt) {
     return std::regex(re);
 }
 
+// The string literals of C++ source text that name a resource file: text
+// between two quotes, without a backslash, ending in one of the resource
+// extensions. Written as a scan rather than a regular expression, whose
+// matcher recurses once per character and overflows the stack on long
+// sources under the sanitizers.
+std::vector<std::string> resourceLiterals(const std::string& text) {
+    static const char* const kExtensions[] = {".png", ".plist", ".csb", ".ccbi", ".mp3", ".wav", ".ogg",
+                                              ".fnt", ".ttf",  ".fsh",   ".vsh", ".json"};
+    std::vector<std::string> out;
+    size_t open = text.find('"');
+    while (open != std::string::npos) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos) break;
+        const std::string body = text.substr(open + 1, close - open - 1);
+        bool named = false;
+        if (body.find('\\') == std::string::npos) {
+            for (const char* ext : kExtensions) {
+                const size_t n = std::strlen(ext);
+                named |= body.size() >= n && body.compare(body.size() - n, n, ext) == 0;
+            }
+        }
+        if (named) out.push_back(body);
+        // A closing quote that ended a name opens nothing; any other may.
+        open = named ? text.find('"', close + 1) : close;
+    }
+    return out;
+}
+
 TEST_F(ResourceAudit, EveryResourceNamedInTheGameCodeExists) {
     // Names that are not packaged resources: files the game writes or
     // downloads into the writable directory, and remote paths.
@@ -312,7 +341,6 @@ TEST_F(ResourceAudit, EveryResourceNamedInTheGameCodeExists) {
         "/levelData.json", "config/gridmarble.json", ".png", ".mp3", ".plist", ".csb", ".json"};
     std::vector<std::string> files;
     sourceFiles(repoPath("Classes"), files);
-    std::regex literal(R"re("([^"\\]*\.(png|plist|csb|ccbi|mp3|wav|ogg|fnt|ttf|fsh|vsh|json))")re");
     // every packaged file name, relative to Resources/ and to each search folder
     std::vector<std::string> packaged;
     std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& dir,
@@ -340,8 +368,7 @@ TEST_F(ResourceAudit, EveryResourceNamedInTheGameCodeExists) {
     for (const auto& f : files) {
         std::string text;
         ASSERT_TRUE(readFile(f, text));
-        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
-            std::string name = (*it)[1].str();
+        for (const std::string& name : resourceLiterals(text)) {
             if (notPackaged.count(name)) continue;
             ++checked;
             if (name.find('%') == std::string::npos) {

@@ -3,6 +3,7 @@
 #include "ads/AdBridge.h"
 #include "ads/AdBridgeJni.h"
 #include "app/HostClasses.h"
+#include "engine/base/BoundedRecord.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -109,7 +110,7 @@ void SimAdNetwork::forceLoaded(const std::string& key, bool loaded) {
 }
 
 void SimAdNetwork::record(const char* method, const char* sig, const eng::JavaArgs& args) {
-    if (recording_) calls_.push_back(Call{method, sig, args, eng::Clock::nowMillis()});
+    if (recording_) eng::recordBounded(calls_, Call{method, sig, args, eng::Clock::nowMillis()}, kMaxRecordedCalls);
 }
 
 void SimAdNetwork::after(double seconds, std::function<void()> fn) {

@@ -73,7 +73,9 @@ public:
     void setProfile(const std::string& unitKey, const Profile& p) { profiles_[unitKey] = p; }
     const Profile& profileFor(const std::string& unitKey) const;
 
+    // The calls made (the last kMaxRecordedCalls at least, eng::recordBounded).
     const std::vector<Call>& calls() const { return calls_; }
+    static constexpr size_t kMaxRecordedCalls = 4096;
     std::vector<Call> callsTo(const std::string& method) const;
     void clearCalls() { calls_.clear(); }
     // Off: calls are counted in the stats but not kept (long soak runs).

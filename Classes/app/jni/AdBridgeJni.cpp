@@ -8,6 +8,7 @@
 #ifdef GAME_WITH_JNI
 
 #include "ads/AdBridgeJni.h"
+#include "app/HostClasses.h"
 #include "app/jni/HostJni.h"
 #include "engine/platform/jni/JniStrings.h"
 
@@ -15,24 +16,12 @@
 
 namespace {
 
-using KeyReport = void (*)(const char*);
-
-void forwardKey(JNIEnv* env, jstring key, KeyReport report) {
-    report(eng::jni::toUtf8(env, key).c_str());
-}
-
-} // namespace
-
-#define GAME_AD_KEY_REPORT(name)                                                             \
-    JNIEXPORT void JNICALL GAME_JNI_METHOD(AdBridgeJni, name)(JNIEnv* env, jclass, jstring key) { \
-        forwardKey(env, key, &AdBridgeJni_##name);                                           \
+#define GAME_AD_KEY_REPORT(name)                              \
+    void name(JNIEnv* env, jclass, jstring key) {             \
+        AdBridgeJni_##name(eng::jni::toUtf8(env, key).c_str()); \
     }
-#define GAME_AD_REPORT(name)                                                           \
-    JNIEXPORT void JNICALL GAME_JNI_METHOD(AdBridgeJni, name)(JNIEnv*, jclass) {       \
-        AdBridgeJni_##name();                                                          \
-    }
-
-extern "C" {
+#define GAME_AD_REPORT(name) \
+    void name(JNIEnv*, jclass) { AdBridgeJni_##name(); }
 
 GAME_AD_KEY_REPORT(nativeOnAdStartLoading)
 GAME_AD_KEY_REPORT(nativeOnAdLoaded)
@@ -43,9 +32,7 @@ GAME_AD_KEY_REPORT(nativeOnAdClicked)
 GAME_AD_KEY_REPORT(nativeOnAdClosed)
 GAME_AD_KEY_REPORT(nativeOnVideoAdRewardGot)
 
-JNIEXPORT void JNICALL GAME_JNI_METHOD(AdBridgeJni, nativeOnAdLoadFailed)(JNIEnv* env, jclass,
-                                                                          jstring key,
-                                                                          jstring message) {
+void nativeOnAdLoadFailed(JNIEnv* env, jclass, jstring key, jstring message) {
     const std::string k = eng::jni::toUtf8(env, key), m = eng::jni::toUtf8(env, message);
     AdBridgeJni_nativeOnAdLoadFailed(k.c_str(), m.c_str());
 }
@@ -56,6 +43,37 @@ GAME_AD_REPORT(nativeShowvu)
 GAME_AD_REPORT(nativeshowInterSuccess)
 GAME_AD_REPORT(nativeBannerClick)
 
-} // extern "C"
+#undef GAME_AD_KEY_REPORT
+#undef GAME_AD_REPORT
+
+constexpr const char* kKey = "(Ljava/lang/String;)V";
+constexpr const char* kNone = "()V";
+
+} // namespace
+
+namespace game::jni {
+
+HostNatives adBridgeJniNatives() {
+    return {kAdBridgeJniClass,
+            {
+                ENG_JNI_NATIVE("nativeOnAdStartLoading", kKey, nativeOnAdStartLoading),
+                ENG_JNI_NATIVE("nativeOnAdLoaded", kKey, nativeOnAdLoaded),
+                ENG_JNI_NATIVE("nativeOnAdLoadFailed", "(Ljava/lang/String;Ljava/lang/String;)V",
+                               nativeOnAdLoadFailed),
+                ENG_JNI_NATIVE("nativeOnAdContinueLoading", kKey, nativeOnAdContinueLoading),
+                ENG_JNI_NATIVE("nativeOnChangeLoaded2Failed", kKey, nativeOnChangeLoaded2Failed),
+                ENG_JNI_NATIVE("nativeOnAdShow", kKey, nativeOnAdShow),
+                ENG_JNI_NATIVE("nativeOnAdClicked", kKey, nativeOnAdClicked),
+                ENG_JNI_NATIVE("nativeOnAdClosed", kKey, nativeOnAdClosed),
+                ENG_JNI_NATIVE("nativeOnVideoAdRewardGot", kKey, nativeOnVideoAdRewardGot),
+                ENG_JNI_NATIVE("nativeOnPauseGameByAd", kNone, nativeOnPauseGameByAd),
+                ENG_JNI_NATIVE("resumeSly", kNone, resumeSly),
+                ENG_JNI_NATIVE("nativeShowvu", kNone, nativeShowvu),
+                ENG_JNI_NATIVE("nativeshowInterSuccess", kNone, nativeshowInterSuccess),
+                ENG_JNI_NATIVE("nativeBannerClick", kNone, nativeBannerClick),
+            }};
+}
+
+} // namespace game::jni
 
 #endif // GAME_WITH_JNI

@@ -7,6 +7,7 @@
 // that gather every game source build it as nothing.
 #ifdef GAME_WITH_JNI
 
+#include "app/HostClasses.h"
 #include "app/PlatformBridge.h"
 #include "app/jni/HostJni.h"
 #include "engine/platform/jni/JniStrings.h"
@@ -26,31 +27,17 @@ std::vector<const char*> pointers(const std::vector<std::string>& items) {
     return out;
 }
 
-} // namespace
+void udid(JNIEnv* env, jclass, jstring id) { udidCallBack(toUtf8(env, id).c_str()); }
 
-extern "C" {
+void ggId(JNIEnv* env, jclass, jstring id) { GgIdCallBack(toUtf8(env, id).c_str()); }
 
-JNIEXPORT void JNICALL GAME_JNI_METHOD(localInfoUtil, udidCallBack)(JNIEnv* env, jclass,
-                                                                    jstring id) {
-    udidCallBack(toUtf8(env, id).c_str());
-}
-
-JNIEXPORT void JNICALL GAME_JNI_METHOD(localInfoUtil, GgIdCallBack)(JNIEnv* env, jclass,
-                                                                    jstring id) {
-    GgIdCallBack(toUtf8(env, id).c_str());
-}
-
-JNIEXPORT void JNICALL GAME_JNI_METHOD(localInfoUtil, placeInfoCallBack)(JNIEnv* env, jclass,
-                                                                         jstring a, jstring b,
-                                                                         jstring c, jstring d) {
-    const std::string sa = toUtf8(env, a), sb = toUtf8(env, b), sc = toUtf8(env, c),
-                      sd = toUtf8(env, d);
+void placeInfo(JNIEnv* env, jclass, jstring a, jstring b, jstring c, jstring d) {
+    const std::string sa = toUtf8(env, a), sb = toUtf8(env, b), sc = toUtf8(env, c), sd = toUtf8(env, d);
     placeInfoCallBack(sa.c_str(), sb.c_str(), sc.c_str(), sd.c_str());
 }
 
-JNIEXPORT void JNICALL GAME_JNI_METHOD(InitDataUtil, nativebackToc)(
-    JNIEnv* env, jclass, jobjectArray urls, jobjectArray checks, jobjectArray names,
-    jobjectArray adIds, jint minAbsence, jint chance, jint protect) {
+void backToc(JNIEnv* env, jclass, jobjectArray urls, jobjectArray checks, jobjectArray names,
+             jobjectArray adIds, jint minAbsence, jint chance, jint protect) {
     const auto u = eng::jni::toUtf8Array(env, urls), c = eng::jni::toUtf8Array(env, checks),
                n = eng::jni::toUtf8Array(env, names), a = eng::jni::toUtf8Array(env, adIds);
     const auto pu = pointers(u), pc = pointers(c), pn = pointers(n), pa = pointers(a);
@@ -59,6 +46,32 @@ JNIEXPORT void JNICALL GAME_JNI_METHOD(InitDataUtil, nativebackToc)(
                   minAbsence, chance, protect);
 }
 
-} // extern "C"
+constexpr const char* kOneString = "(Ljava/lang/String;)V";
+
+} // namespace
+
+namespace game::jni {
+
+HostNatives localInfoUtilNatives() {
+    return {kLocalInfoUtilClass,
+            {
+                ENG_JNI_NATIVE("udidCallBack", kOneString, udid),
+                ENG_JNI_NATIVE("GgIdCallBack", kOneString, ggId),
+                ENG_JNI_NATIVE("placeInfoCallBack",
+                               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                               placeInfo),
+            }};
+}
+
+HostNatives initDataUtilNatives() {
+    return {kInitDataUtilClass,
+            {
+                ENG_JNI_NATIVE("nativebackToc",
+                               "([Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;III)V",
+                               backToc),
+            }};
+}
+
+} // namespace game::jni
 
 #endif // GAME_WITH_JNI

@@ -10,15 +10,6 @@ namespace eng {
 
 namespace {
 
-// Detaches a thread that the bridge attached, when that thread ends.
-struct AttachedThread {
-    JavaVM* vm = nullptr;
-    ~AttachedThread() {
-        if (vm) vm->DetachCurrentThread();
-    }
-};
-thread_local AttachedThread t_attached;
-
 std::string slashed(const std::string& cls) {
     std::string s = cls;
     std::replace(s.begin(), s.end(), '.', '/');
@@ -96,7 +87,8 @@ void JniJavaBridge::releaseReferences(JNIEnv* env) {
     loadClass_ = nullptr;
 }
 
-JNIEnv* JniJavaBridge::threadEnv() {
+JNIEnv* JniJavaBridge::threadEnv(bool* attachedNow) {
+    if (attachedNow) *attachedNow = false;
     JNIEnv* env = nullptr;
     const jint got = vm_ ? vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) : JNI_ERR;
     if (got == JNI_OK) return env;
@@ -111,7 +103,7 @@ JNIEnv* JniJavaBridge::threadEnv() {
         logError("JavaBridge: the VM refused to attach this thread (%d)", static_cast<int>(attached));
         return nullptr;
     }
-    t_attached.vm = vm_;
+    if (attachedNow) *attachedNow = true;
     return env;
 }
 
@@ -143,6 +135,7 @@ JniJavaBridge::Target JniJavaBridge::lookup(JNIEnv* env, const std::string& cls,
                                             const std::string& signature) {
     const std::string name = slashed(cls);
     auto key = std::make_tuple(name, method, signature);
+    std::lock_guard<std::mutex> lock(mutex_);
     auto known = methods_.find(key);
     if (known != methods_.end()) return {classes_[name], known->second};
 
@@ -171,8 +164,18 @@ bool JniJavaBridge::invoke(char returnType, const std::string& cls, const std::s
         ENG_ASSERT(false, "arguments do not match the signature");
         return false;
     }
-    JNIEnv* env = threadEnv();
+    bool attached = false;
+    JNIEnv* env = threadEnv(&attached);
     if (!env) return false;
+    // A thread attached for this call leaves again after it: one that stayed
+    // attached until it ends could outlive the VM at process exit.
+    struct Detach {
+        JavaVM* vm;
+        bool on;
+        ~Detach() {
+            if (on) vm->DetachCurrentThread();
+        }
+    } detach{vm_, attached};
     if (env->ExceptionCheck()) {
         const std::string what = takeException(env);
         logError("JavaBridge: cleared %s left pending before calling %s.%s", what.c_str(),

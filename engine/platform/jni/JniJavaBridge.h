@@ -18,15 +18,17 @@
 // (UTF-8 to UTF-16, never JNI's modified UTF-8).
 //
 // Threads: calls are meant for the engine's main thread, which in a JVM host
-// is the Java thread that called into native code. A thread that the VM does
-// not know yet is attached on first use and detached when it ends. Not
-// thread-safe: the caches are the main thread's.
+// is the Java thread that called into native code; the background worker
+// makes one kind of call (the house-ad archive check). A thread that the VM
+// does not know yet is attached for the call and detached after it. The
+// caches are locked, the calls themselves are not.
 
 #include "engine/platform/JavaBridge.h"
 
 #include <jni.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -48,9 +50,10 @@ public:
 
     void releaseReferences(JNIEnv* env);
 
-    // The calling thread's JNIEnv, attaching the thread when needed; null
-    // when the VM refuses.
-    JNIEnv* threadEnv();
+    // The calling thread's JNIEnv, attaching the thread when needed
+    // (`attachedNow` tells; the caller then detaches it); null when the VM
+    // refuses.
+    JNIEnv* threadEnv(bool* attachedNow = nullptr);
     JavaVM* vm() const { return vm_; }
 
 private:
@@ -71,6 +74,7 @@ private:
     JavaVM* vm_;
     jobject loader_ = nullptr;         // global reference; may stay null
     jmethodID loadClass_ = nullptr;    // ClassLoader.loadClass(String)
+    std::mutex mutex_;                 // guards classes_ and methods_
     std::map<std::string, jclass> classes_; // null value: not found
     std::map<std::tuple<std::string, std::string, std::string>, jmethodID> methods_;
 };

@@ -12,11 +12,9 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
-import java.util.Comparator;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.stream.Stream;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipOutputStream;
 
@@ -30,13 +28,14 @@ import java.util.zip.ZipOutputStream;
  * Usage: HostSelfTest [work directory] (emptied first).
  */
 public final class HostSelfTest {
-    private static final String SELF = "org/blockpuzzle/host/HostSelfTest";
-    private static final String APP = "org/blockpuzzle/host/AppActivity";
+    /** The host classes' package (a build setting), as JNI and as Java spell it. */
+    private static final String DOTTED = HostSelfTest.class.getPackageName() + ".";
+    private static final String PKG = DOTTED.replace('.', '/');
+    private static final String SELF = PKG + "HostSelfTest";
+    private static final String APP = PKG + "AppActivity";
     private static final String ONE_STRING_V = "(Ljava/lang/String;)V";
     private static final String ONE_STRING_Z = "(Ljava/lang/String;)Z";
 
-    private static int passed;
-    private static int failed;
     private static Thread mainThread;
     private static Path work;
 
@@ -88,20 +87,6 @@ public final class HostSelfTest {
 
     // --- checks ------------------------------------------------------------
 
-    private static void check(String what, boolean ok, Object detail) {
-        if (ok) {
-            passed++;
-        } else {
-            failed++;
-            System.out.println("FAIL " + what + ": " + detail);
-        }
-    }
-
-    private static void checkEq(String what, Object expected, Object actual) {
-        check(what, expected == null ? actual == null : expected.equals(actual),
-              "expected <" + expected + "> got <" + actual + ">");
-    }
-
     private static Object[] call(String cls, String method, Object... args) {
         Object[] c = new Object[args.length + 2];
         c[0] = cls;
@@ -127,7 +112,7 @@ public final class HostSelfTest {
             HostCalls.Call g = i < got.size() ? got.get(i) : null;
             boolean same = e != null && g != null && e[0].equals(g.cls) && e[1].equals(g.method)
                     && Arrays.asList(e).subList(2, e.length).equals(g.args);
-            check(what + " call " + i + " " + (e == null ? "(none)" : describe(e)), same,
+            Checks.check(what + " call " + i + " " + (e == null ? "(none)" : describe(e)), same,
                   "got " + (g == null ? "nothing" : g.toString()));
         }
     }
@@ -156,20 +141,20 @@ public final class HostSelfTest {
     }
 
     private static void section(String name, Body body) {
-        int passedBefore = passed, failedBefore = failed;
+        int passedBefore = Checks.passed(), failedBefore = Checks.failed();
         HostCalls.clear();
         HostQueue.clear();
         NativeProbe.takeLog();
         try {
             body.run();
         } catch (Throwable t) {
-            failed++;
-            System.out.println("FAIL " + name + ": threw " + t);
+            Checks.check(name, false, "threw " + t);
             t.printStackTrace(System.out);
         }
         HostQueue.clear();
-        System.out.println((failed == failedBefore ? "ok   " : "FAIL ") + name + ": "
-                           + (passed - passedBefore) + " passed, " + (failed - failedBefore) + " failed");
+        int failedHere = Checks.failed() - failedBefore;
+        System.out.println((failedHere == 0 ? "ok   " : "FAIL ") + name + ": " + (Checks.passed() - passedBefore)
+                           + " passed, " + failedHere + " failed");
     }
 
     // --- sections ----------------------------------------------------------
@@ -219,7 +204,7 @@ public final class HostSelfTest {
             expectCalls("calls out with \"" + s + "\"", e);
         }
         String[] log = NativeProbe.takeLog();
-        check("calls out: nothing logged", log.length == 0, Arrays.toString(log));
+        Checks.check("calls out: nothing logged", log.length == 0, Arrays.toString(log));
     }
 
     /** Text both ways: NUL, unpaired surrogates, invalid UTF-8 from the game. */
@@ -239,16 +224,16 @@ public final class HostSelfTest {
             HostCalls.clear();
             NativeProbe.bridgeCall(SELF, "echo", ONE_STRING_V, new String[] {c[0]});
             List<HostCalls.Call> got = HostCalls.of("HostSelfTest", "echo");
-            checkEq("round trip of " + Arrays.toString(c[0].toCharArray()), c[1],
+            Checks.checkEq("round trip of " + Arrays.toString(c[0].toCharArray()), c[1],
                     got.size() == 1 ? got.get(0).args.get(0) : "calls: " + got);
         }
     }
 
     /** Boolean results of host methods. */
     private static void booleanAnswers() throws IOException {
-        checkEq("bool method answering true", true,
+        Checks.checkEq("bool method answering true", true,
                 NativeProbe.bridgeCall(SELF, "yes", ONE_STRING_Z, new String[] {"q"}));
-        checkEq("bool method answering false", false,
+        Checks.checkEq("bool method answering false", false,
                 NativeProbe.bridgeCall(SELF, "no", ONE_STRING_Z, new String[] {"q"}));
 
         Path full = work.resolve("complete.zip");
@@ -267,31 +252,31 @@ public final class HostSelfTest {
         for (Object[] c : cases) {
             HostCalls.clear();
             String path = (String) c[0];
-            checkEq("getZipIsComplete(" + path + ")", c[1], NativeProbe.zipIsComplete(path, "chk-1"));
+            Checks.checkEq("getZipIsComplete(" + path + ")", c[1], NativeProbe.zipIsComplete(path, "chk-1"));
             expectCalls("getZipIsComplete arguments",
                         calls(call("InitDataUtil", "getZipIsComplete", path, "chk-1")));
         }
         InitDataUtil.setZipAnswer("/fixed/yes.zip", null);
 
         AdBridge.reset();
-        checkEq("isReady of an unknown unit", false, NativeProbe.adIsReady("unit-r"));
+        Checks.checkEq("isReady of an unknown unit", false, NativeProbe.adIsReady("unit-r"));
         AdBridge.initAd("unit-r", "id-r", 100);
         AdBridge.simulateLoaded("unit-r");
-        checkEq("isReady of a loaded unit", true, NativeProbe.adIsReady("unit-r"));
+        Checks.checkEq("isReady of a loaded unit", true, NativeProbe.adIsReady("unit-r"));
         AdBridge.show("unit-r");
-        checkEq("isReady after the show", false, NativeProbe.adIsReady("unit-r"));
+        Checks.checkEq("isReady after the show", false, NativeProbe.adIsReady("unit-r"));
         AdBridge.reset();
     }
 
     /** A missing class or method does nothing, answers false, is logged once. */
     private static void missing() {
         String[][] targets = {
-            {"org/blockpuzzle/host/NoSuchHost", "isReady", ONE_STRING_Z},
-            {"org.blockpuzzle.host.NoSuchHost", "preload", ONE_STRING_V},
-            {"org/blockpuzzle/host/AdBridge", "noSuchMethod", ONE_STRING_Z},
-            {"org/blockpuzzle/host/AdBridge", "isReady", "()Z"},
-            {"org/blockpuzzle/host/AdBridge", "initPlatform", ONE_STRING_V},
-            {"org/blockpuzzle/host/AdBridge", "Unit", ONE_STRING_V},
+            {PKG + "NoSuchHost", "isReady", ONE_STRING_Z},
+            {DOTTED + "NoSuchHost", "preload", ONE_STRING_V},
+            {PKG + "AdBridge", "noSuchMethod", ONE_STRING_Z},
+            {PKG + "AdBridge", "isReady", "()Z"},
+            {PKG + "AdBridge", "initPlatform", ONE_STRING_V},
+            {PKG + "AdBridge", "Unit", ONE_STRING_V},
             {SELF + "$Broken", "touch", ONE_STRING_V},
             {"", "touch", ONE_STRING_V},
         };
@@ -300,17 +285,17 @@ public final class HostSelfTest {
                 String sig = t[2];
                 String[] args = sig.startsWith("()") ? new String[0] : new String[] {"k"};
                 boolean r = NativeProbe.bridgeCall(t[0], t[1], sig, args);
-                check("missing " + t[0] + "." + t[1] + sig + " answers false", !r, r);
+                Checks.check("missing " + t[0] + "." + t[1] + sig + " answers false", !r, r);
             }
             String[] log = NativeProbe.takeLog();
             int expected = round == 0 ? targets.length : 0;
-            check("missing targets logged once each (round " + round + ")",
+            Checks.check("missing targets logged once each (round " + round + ")",
                   logContaining(log, "not found").size() == expected && log.length == expected,
                   Arrays.toString(log));
         }
-        check("missing targets reach no host method", HostCalls.all().isEmpty(), HostCalls.all());
+        Checks.check("missing targets reach no host method", HostCalls.all().isEmpty(), HostCalls.all());
         // The bridge still works after the failures; dotted names are accepted.
-        NativeProbe.bridgeCall("org.blockpuzzle.host.AppActivity", "openUrl", ONE_STRING_V,
+        NativeProbe.bridgeCall(DOTTED + "AppActivity", "openUrl", ONE_STRING_V,
                                new String[] {"dotted"});
         expectCalls("dotted class name", calls(call("AppActivity", "openUrl", "dotted")));
     }
@@ -319,28 +304,28 @@ public final class HostSelfTest {
     private static void exceptions() {
         NativeProbe.bridgeCall(SELF, "boom", ONE_STRING_V, new String[] {"x"});
         String[] log = NativeProbe.takeLog();
-        check("throwing void method: one log line",
+        Checks.check("throwing void method: one log line",
               log.length == 1 && log[0].contains("HostSelfTest.boom")
                       && log[0].contains("java.lang.IllegalStateException: boom x second line")
                       && !log[0].contains("\n"),
               Arrays.toString(log));
         boolean r = NativeProbe.bridgeCall(SELF, "boomBool", ONE_STRING_Z, new String[] {"y"});
         log = NativeProbe.takeLog();
-        check("throwing bool method answers false", !r, r);
-        check("throwing bool method: one log line",
+        Checks.check("throwing bool method answers false", !r, r);
+        Checks.check("throwing bool method: one log line",
               log.length == 1 && log[0].contains("UnsupportedOperationException: no answer for y"),
               Arrays.toString(log));
-        checkEq("call with an exception already pending", true,
+        Checks.checkEq("call with an exception already pending", true,
                 NativeProbe.bridgeCallWithPendingException(SELF, "yes", ONE_STRING_Z,
                                                            new String[] {"pending"}));
         log = NativeProbe.takeLog();
-        check("the pending exception is cleared and logged",
+        Checks.check("the pending exception is cleared and logged",
               log.length == 1 && log[0].contains("IllegalStateException: left over"),
               Arrays.toString(log));
         HostCalls.clear();
         NativeProbe.bridgeCallRepeated(SELF, "echo", ONE_STRING_V, new String[] {"again"}, 5000);
-        checkEq("many calls within one native call", 5000, HostCalls.of("HostSelfTest", "echo").size());
-        checkEq("calls after an exception still arrive", true,
+        Checks.checkEq("many calls within one native call", 5000, HostCalls.of("HostSelfTest", "echo").size());
+        Checks.checkEq("calls after an exception still arrive", true,
                 NativeProbe.bridgeCall(SELF, "yes", ONE_STRING_Z, new String[] {"after"}));
     }
 
@@ -348,24 +333,24 @@ public final class HostSelfTest {
     private static void nativeThread() {
         boolean r = NativeProbe.bridgeCallFromNativeThread(APP, "openUrl", ONE_STRING_V,
                                                            new String[] {"from a native thread"});
-        check("void call from a native thread answers false", !r, r);
+        Checks.check("void call from a native thread answers false", !r, r);
         List<HostCalls.Call> got = HostCalls.of("AppActivity", "openUrl");
-        check("call from a native thread arrives",
+        Checks.check("call from a native thread arrives",
               got.size() == 1 && got.get(0).args.equals(List.of("from a native thread")), got);
         if (got.size() == 1) {
             Thread t = got.get(0).thread;
-            check("it ran on an attached thread", t != mainThread && t.getName().equals("game-native"),
+            Checks.check("it ran on an attached thread", t != mainThread && t.getName().equals("game-native"),
                   t.getName());
         }
-        checkEq("class first looked up on a native thread", true,
+        Checks.checkEq("class first looked up on a native thread", true,
                 NativeProbe.bridgeCallFromNativeThread(SELF + "$ThreadOnly", "touch", ONE_STRING_Z,
                                                        new String[] {"t"}));
         boolean stillAttached = false;
         for (Thread t : Thread.getAllStackTraces().keySet())
             stillAttached |= t.getName().equals("game-native");
-        check("attached threads are detached when they end", !stillAttached, "still listed");
+        Checks.check("attached threads are detached when they end", !stillAttached, "still listed");
         String[] log = NativeProbe.takeLog();
-        check("native thread: nothing logged", log.length == 0, Arrays.toString(log));
+        Checks.check("native thread: nothing logged", log.length == 0, Arrays.toString(log));
     }
 
     /** localInfoUtil answers, delivered later through the host queue. */
@@ -376,23 +361,23 @@ public final class HostSelfTest {
         expectCalls("identity requests", calls(call("localInfoUtil", "getGgId"),
                                                  call("localInfoUtil", "getlocalInfo"),
                                                  call("localInfoUtil", "getRandomUdidAndPackName")));
-        checkEq("answers wait for the host queue", "", catalogue().get("advertisingId"));
-        checkEq("three answers queued", 3, HostQueue.runPending());
+        Checks.checkEq("answers wait for the host queue", "", catalogue().get("advertisingId"));
+        Checks.checkEq("three answers queued", 3, HostQueue.runPending());
         Map<String, String> c = catalogue();
-        checkEq("udidCallBack", "device-ü", c.get("deviceId"));
-        checkEq("GgIdCallBack", "adid-😀", c.get("advertisingId"));
-        checkEq("placeInfoCallBack language", "de", c.get("language"));
-        checkEq("placeInfoCallBack country", "AT", c.get("country"));
-        checkEq("placeInfoCallBack user id", "user-7", c.get("userId"));
-        checkEq("placeInfoCallBack package", "org.example.pkg", c.get("packageName"));
+        Checks.checkEq("udidCallBack", "device-ü", c.get("deviceId"));
+        Checks.checkEq("GgIdCallBack", "adid-😀", c.get("advertisingId"));
+        Checks.checkEq("placeInfoCallBack language", "de", c.get("language"));
+        Checks.checkEq("placeInfoCallBack country", "AT", c.get("country"));
+        Checks.checkEq("placeInfoCallBack user id", "user-7", c.get("userId"));
+        Checks.checkEq("placeInfoCallBack package", "org.example.pkg", c.get("packageName"));
 
         localInfoUtil.udidCallBack(null);
         localInfoUtil.GgIdCallBack(null);
         localInfoUtil.placeInfoCallBack(null, "b", null, "d");
         c = catalogue();
-        checkEq("null device id reads as empty", "", c.get("deviceId"));
-        checkEq("null advertising id reads as empty", "", c.get("advertisingId"));
-        checkEq("null place strings read as empty", "|b||d",
+        Checks.checkEq("null device id reads as empty", "", c.get("deviceId"));
+        Checks.checkEq("null advertising id reads as empty", "", c.get("advertisingId"));
+        Checks.checkEq("null place strings read as empty", "|b||d",
                 c.get("language") + "|" + c.get("country") + "|" + c.get("userId") + "|"
                         + c.get("packageName"));
         localInfoUtil.setIdentity("device-0001", "adid-0001", "en", "US", "user-0001",
@@ -428,7 +413,7 @@ public final class HostSelfTest {
         AdBridge.reset();
         NativeProbe.setUpAds(AD_JSON);
         List<String> platforms = AdBridge.platforms();
-        check("platforms announced", platforms.contains("0:app-zero") && platforms.contains("2:app-two")
+        Checks.check("platforms announced", platforms.contains("0:app-zero") && platforms.contains("2:app-two")
                 && platforms.size() == 2, platforms);
         Object[][] units = {
             {"int_a", "id-int-a", 100}, {"vid_a", "id-vid-a", 300}, {"ban_a", "id-ban-a", 400},
@@ -436,11 +421,11 @@ public final class HostSelfTest {
         };
         for (Object[] u : units) {
             AdBridge.Unit got = AdBridge.find((String) u[0]);
-            check("unit " + u[0] + " announced with its id and type",
+            Checks.check("unit " + u[0] + " announced with its id and type",
                   got != null && u[1].equals(got.unitId) && (int) u[2] == got.type,
                   got == null ? "not announced" : got.unitId + "/" + got.type);
         }
-        check("type 200 is not announced", AdBridge.find("hidden") == null, "announced");
+        Checks.check("type 200 is not announced", AdBridge.find("hidden") == null, "announced");
 
         // Each report in turn, on adapters no controller listens to, so the
         // state is exactly the report's.
@@ -459,30 +444,30 @@ public final class HostSelfTest {
         };
         for (Object[] st : steps) {
             ((Report) st[1]).send((String) st[2]);
-            checkEq(st[0] + "(" + st[2] + ") state", st[3], NativeProbe.adapterState((String) st[2]));
+            Checks.checkEq(st[0] + "(" + st[2] + ") state", st[3], NativeProbe.adapterState((String) st[2]));
         }
         AdBridge.simulateLoaded("spare");
-        checkEq("host-driven load reaches the adapter", LOADED, NativeProbe.adapterState("spare"));
-        checkEq("and isReady answers the host's state", true, NativeProbe.adIsReady("spare"));
+        Checks.checkEq("host-driven load reaches the adapter", LOADED, NativeProbe.adapterState("spare"));
+        Checks.checkEq("and isReady answers the host's state", true, NativeProbe.adIsReady("spare"));
 
         // Keys that name no adapter, and null, change nothing.
         AdBridgeJni.nativeOnAdLoadFailed("nope", null);
         AdBridgeJni.nativeOnAdLoadFailed(null, null);
         AdBridgeJni.nativeOnAdShow(null);
         AdBridgeJni.nativeOnAdClosed("");
-        checkEq("unknown keys change nothing", LOADED, NativeProbe.adapterState("spare"));
-        checkEq("no adapter for an unknown key", -1, NativeProbe.adapterState("nope"));
+        Checks.checkEq("unknown keys change nothing", LOADED, NativeProbe.adapterState("spare"));
+        Checks.checkEq("no adapter for an unknown key", -1, NativeProbe.adapterState("nope"));
 
         AdBridgeJni.nativeOnPauseGameByAd();
 
         int before = NativeProbe.eventCount("resumSly");
         AdBridgeJni.resumeSly();
-        checkEq("resumeSly dispatches \"resumSly\"", before + 1, NativeProbe.eventCount("resumSly"));
+        Checks.checkEq("resumeSly dispatches \"resumSly\"", before + 1, NativeProbe.eventCount("resumSly"));
 
         AdBridgeJni.nativeShowvu();
-        checkEq("nativeShowvu schedules \"showinter\"", true, NativeProbe.sceneScheduled("showinter"));
+        Checks.checkEq("nativeShowvu schedules \"showinter\"", true, NativeProbe.sceneScheduled("showinter"));
         NativeProbe.advance(0.6f);
-        checkEq("\"showinter\" runs once after 0.5 s", false, NativeProbe.sceneScheduled("showinter"));
+        Checks.checkEq("\"showinter\" runs once after 0.5 s", false, NativeProbe.sceneScheduled("showinter"));
 
         Object[][] counters = {
             {"Vu_InterNum", (Runnable) AdBridgeJni::nativeshowInterSuccess, "Interstitial_10"},
@@ -494,13 +479,64 @@ public final class HostSelfTest {
             HostCalls.clear();
             ((Runnable) c[1]).run();
             ((Runnable) c[1]).run();
-            checkEq(key + " counted", 11, NativeProbe.settingInt(key));
+            Checks.checkEq(key + " counted", 11, NativeProbe.settingInt(key));
             expectCalls(key + " milestone reported once through the host",
                         calls(call("FireBaseLoggerUtils", "loggerStringEvent", c[2], "", "")));
         }
         String[] log = NativeProbe.takeLog();
-        check("ad callbacks: nothing logged", log.length == 0, Arrays.toString(log));
+        Checks.check("ad callbacks: nothing logged", log.length == 0, Arrays.toString(log));
         AdBridge.reset();
+    }
+
+    private static void pumpHostQueue(int frames) {
+        for (int i = 0; i < frames; i++) HostQueue.runPending();
+    }
+
+    /** The stand-in answering by itself: the contract host/jvm/README.md states. */
+    private static void adStandIn() {
+        AdBridge.reset();
+        NativeProbe.setUpAds(AD_JSON);
+        AdBridge.setAnswering(true);
+        try {
+            HostQueue.clear();
+            AdBridge.show("spare");
+            Checks.checkEq("no answer inside the call", 0, AdBridge.find("spare").closes);
+            pumpHostQueue(AdBridge.showFrames + 2);
+            AdBridge.Unit spare = AdBridge.find("spare");
+            Checks.checkEq("a show of a unit never loaded is answered with one close", 1, spare.closes);
+            Checks.checkEq("and is not shown", 0, spare.shows);
+            Checks.checkEq("the game took the close", CLOSED, NativeProbe.adapterState("spare"));
+
+            int wheelVideos = NativeProbe.eventCount("resumSly");
+            AdBridge.preload("spare_v");
+            AdBridge.preload("spare_v"); // one load in flight per unit
+            pumpHostQueue(1);
+            Checks.checkEq("loading started next frame", LOADING, NativeProbe.adapterState("spare_v"));
+            pumpHostQueue(AdBridge.loadFrames);
+            Checks.checkEq("then loaded", LOADED, NativeProbe.adapterState("spare_v"));
+            Checks.checkEq("isReady follows", true, NativeProbe.adIsReady("spare_v"));
+            Checks.checkEq("a loaded video makes the wheel's video available", wheelVideos + 1,
+                    NativeProbe.eventCount("resumSly"));
+
+            AdBridge.show("spare_v");
+            AdBridge.show("spare_v"); // on screen already: closed at once, not shown twice
+            pumpHostQueue(AdBridge.showFrames + AdBridge.watchFrames + 2);
+            AdBridge.Unit video = AdBridge.find("spare_v");
+            Checks.checkEq("one show", 1, video.shows);
+            Checks.checkEq("rewarded once", 1, video.rewards);
+            Checks.checkEq("one close per show request", 2, video.closes);
+            Checks.checkEq("the game saw the end", CLOSED, NativeProbe.adapterState("spare_v"));
+            Checks.checkEq("a shown ad is used up", false, NativeProbe.adIsReady("spare_v"));
+
+            AdBridge.preload("spare");
+            AdBridge.cancelLoaded("spare");
+            pumpHostQueue(AdBridge.loadFrames + 2);
+            Checks.checkEq("a cancelled load never arrives", false, AdBridge.find("spare").loaded);
+            Checks.checkEq("nothing left in the queue", 0, HostQueue.size());
+        } finally {
+            AdBridge.setAnswering(false);
+            AdBridge.reset();
+        }
     }
 
     // --- house-ad catalogue ------------------------------------------------
@@ -558,26 +594,26 @@ public final class HostSelfTest {
             String[] ids = {"10", "11"};
             InitDataUtil.nativebackToc(urls, checks, names, ids, 120, 30, 4);
             Map<String, String> c = catalogue();
-            checkEq("catalogue urls (null element reads as empty)",
+            Checks.checkEq("catalogue urls (null element reads as empty)",
                     base + "/missing/0.zip||" + base + "/missing/2.zip", c.get("urls"));
-            checkEq("catalogue checks", "c0|c1|c2", c.get("checks"));
-            checkEq("catalogue names", "n0|nü1|n2", c.get("names"));
-            checkEq("ad ids only as far as both lists go", "10|11", c.get("adIds"));
-            checkEq("min absence", "120", c.get("minBackSeconds"));
-            checkEq("chance", "30", c.get("showChance"));
-            checkEq("protect", "4", c.get("protectCount"));
-            checkEq("protect count taken on the first delivery", "4", c.get("newInterProtectNum"));
+            Checks.checkEq("catalogue checks", "c0|c1|c2", c.get("checks"));
+            Checks.checkEq("catalogue names", "n0|nü1|n2", c.get("names"));
+            Checks.checkEq("ad ids only as far as both lists go", "10|11", c.get("adIds"));
+            Checks.checkEq("min absence", "120", c.get("minBackSeconds"));
+            Checks.checkEq("chance", "30", c.get("showChance"));
+            Checks.checkEq("protect", "4", c.get("protectCount"));
+            Checks.checkEq("protect count taken on the first delivery", "4", c.get("newInterProtectNum"));
 
             InitDataUtil.nativebackToc(null, new String[] {"c3"}, null, null, 60, 20, 9);
             c = catalogue();
-            checkEq("null arrays append nothing", "n0|nü1|n2", c.get("names"));
-            checkEq("second delivery appends", "c0|c1|c2|c3", c.get("checks"));
-            checkEq("second delivery's integers", "60/20/9",
+            Checks.checkEq("null arrays append nothing", "n0|nü1|n2", c.get("names"));
+            Checks.checkEq("second delivery appends", "c0|c1|c2|c3", c.get("checks"));
+            Checks.checkEq("second delivery's integers", "60/20/9",
                     c.get("minBackSeconds") + "/" + c.get("showChance") + "/" + c.get("protectCount"));
-            checkEq("second delivery keeps the protect count", "4", c.get("newInterProtectNum"));
-            check("failed downloads end", stepUntil(() -> NativeProbe.pendingRequests() == 0),
+            Checks.checkEq("second delivery keeps the protect count", "4", c.get("newInterProtectNum"));
+            Checks.check("failed downloads end", stepUntil(() -> NativeProbe.pendingRequests() == 0),
                   NativeProbe.pendingRequests());
-            checkEq("failed downloads leave nothing ready", "", catalogue().get("readyList"));
+            Checks.checkEq("failed downloads leave nothing ready", "", catalogue().get("readyList"));
 
             // The whole road: request, answer on the host queue, downloads,
             // the host's archive check, unpacking.
@@ -595,35 +631,36 @@ public final class HostSelfTest {
             InitDataUtil.setCatalogue(new InitDataUtil.Catalogue(good, goodChecks, goodNames, goodIds,
                                                                  300, 50, 10));
             NativeProbe.initadMap("vuInter");
-            checkEq("identifiers asked at once", 2, HostQueue.runPending());
-            check("catalogue not asked yet", HostCalls.of("InitDataUtil", "getFromhttp").isEmpty(),
+            Checks.checkEq("identifiers asked at once", 2, HostQueue.runPending());
+            Checks.check("catalogue not asked yet", HostCalls.of("InitDataUtil", "getFromhttp").isEmpty(),
                   HostCalls.all());
             NativeProbe.advance(1.1f);
             List<HostCalls.Call> asks = HostCalls.of("InitDataUtil", "getFromhttp");
-            check("catalogue asked after a second with the identifiers",
+            Checks.check("catalogue asked after a second with the identifiers",
                   asks.size() == 1 && asks.get(0).args.get(0).equals("vuInter")
                           && asks.get(0).args.subList(2, 6).equals(
                                   List.of("US", "en", "adid-0001", "user-0001"))
                           && asks.get(0).args.get(7).equals("0"),
                   asks);
-            checkEq("catalogue answer queued", 1, HostQueue.runPending());
+            Checks.checkEq("catalogue answer queued", 1, HostQueue.runPending());
             InitDataUtil.setCatalogue(null);
             boolean ready = stepUntil(() -> "true".equals(catalogue().get("houseAdsReady")));
             c = catalogue();
-            check("four of five creatives downloaded, checked and unpacked", ready, c);
+            Checks.check("four of five creatives downloaded, checked and unpacked", ready, c);
             List<String> readyList = Arrays.asList(c.get("readyList").split("\\|"));
-            check("the missing creative is not ready",
+            Checks.check("the missing creative is not ready",
                   readyList.size() == 4 && !readyList.contains("3"), readyList);
             List<HostCalls.Call> zipChecks = HostCalls.of("InitDataUtil", "getZipIsComplete");
-            check("the host checked each downloaded archive", zipChecks.size() == 4, zipChecks);
+            Checks.check("the host checked each downloaded archive", zipChecks.size() == 4, zipChecks);
             for (HostCalls.Call z : zipChecks) {
                 String path = (String) z.args.get(0);
                 String index = Paths.get(path).getFileName().toString().replace(".zip", "");
-                checkEq("archive " + path + " checked with its value", "check-" + index, z.args.get(1));
+                Checks.checkEq("archive " + path + " checked with its value", "check-" + index, z.args.get(1));
             }
             for (int i : new int[] {0, 1, 2, 4})
-                check("creative " + i + " unpacked",
-                      Files.isRegularFile(work.resolve("VuInter_game" + i + ".ccbi")), i);
+                Checks.check("creative " + i + " unpacked",
+                      Files.isRegularFile(work.resolve("creatives").resolve(String.valueOf(i))
+                                              .resolve("VuInter_game" + i + ".ccbi")), i);
         } finally {
             server.stop(0);
         }
@@ -632,14 +669,12 @@ public final class HostSelfTest {
     public static void main(String[] args) throws Exception {
         mainThread = Thread.currentThread();
         work = args.length > 0 ? Paths.get(args[0]) : Files.createTempDirectory("host-selftest");
-        if (Files.exists(work)) {
-            try (Stream<Path> all = Files.walk(work)) {
-                all.sorted(Comparator.reverseOrder()).forEach(f -> f.toFile().delete());
-            }
-        }
-        Files.createDirectories(work);
+        Checks.emptyDirectory(work);
 
         AppActivity.loadGameLibrary();
+        System.loadLibrary("game_selftest"); // NativeProbe, after libgame whose code it uses
+        // The checks below send each ad report themselves.
+        AdBridge.setAnswering(false);
         NativeProbe.setUp(work.toString());
 
         section("calls out", HostSelfTest::callsOut);
@@ -650,9 +685,9 @@ public final class HostSelfTest {
         section("native thread", HostSelfTest::nativeThread);
         section("device-service callbacks", HostSelfTest::deviceCallbacks);
         section("ad callbacks", HostSelfTest::adCallbacks);
+        section("ad stand-in", HostSelfTest::adStandIn);
         section("house-ad catalogue", HostSelfTest::catalogueCallback);
 
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.exit();
     }
 }

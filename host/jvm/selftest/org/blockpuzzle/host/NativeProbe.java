@@ -1,8 +1,9 @@
 package org.blockpuzzle.host;
 
 /**
- * Test support: native methods of libgame that exist only for the self-test
- * (selftest/SelfTestNatives.cpp). Main thread only.
+ * Test support: native methods of libgame_selftest, the self-test's own
+ * library (selftest/SelfTestNatives.cpp), which reaches into libgame's code.
+ * Loaded after libgame. Main thread only.
  */
 final class NativeProbe {
     private NativeProbe() {}
@@ -68,4 +69,7 @@ final class NativeProbe {
     static native int eventCount(String name);
 
     static native boolean sceneScheduled(String key);
+
+    /** A write to an unmapped address in native code: the process dies of SIGSEGV. */
+    static native void crash();
 }
