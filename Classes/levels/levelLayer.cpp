@@ -6,6 +6,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/PageView.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
 
@@ -47,6 +49,20 @@ bool levelLayer::init() {
     loadLevelInfo();
     addNewLogo();
     showStartPage();
+    return true;
+}
+
+bool levelLayer::relayout() {
+    const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
+    removeAllChildren();
+    pageView_ = nullptr;
+    back_ = left_ = right_ = nullptr;
+    marker_ = eng::Weak<eng::Sprite>();
+    openOnFirstPage_ = false;
+    initUI();
+    loadLevelInfo();
+    addNewLogo();
+    pageView_->setCurrentPageIndex(page);
     return true;
 }
 
