@@ -30,6 +30,43 @@ eng::Size visibleSize();
 // Centre of the visible area in scene coordinates.
 eng::Vec2 visibleCentre();
 
+// --- every screen shape --------------------------------------------------------
+// Screens are laid out in the visible area (the whole frame: backdrops and
+// dimmers cover it) and, for what the player reads and touches, in the safe
+// area: the visible area less the insets of a notch or a gesture bar. The
+// content scale (g_scaleForContent) fits the 720 x 1280 design into the safe
+// area, so a screen's design-size content, scaled by it and centred on the
+// safe area's centre, is always whole; bars then move out to their edge of
+// the safe area instead of floating where a 9:16 screen would have its edge.
+eng::Rect visibleRect();
+eng::Rect safeRect();
+eng::Vec2 safeCentre();
+// Scales a backdrop up (keeping its aspect) and centres it on the visible
+// area so that it covers all of it; one that covers already is left alone.
+void coverVisible(eng::Node* backdrop);
+// Vertical offset, in `root`'s own units, that brings the top (bottom) edge
+// of its content rectangle to the top (bottom) of the safe area: what a bar
+// laid out at that edge of `root` moves by to be at the safe area's edge.
+float toSafeTop(const eng::Node* root);
+float toSafeBottom(const eng::Node* root);
+// Moves a node vertically by `dy` of its parent's units.
+void raise(eng::Node* node, float dy);
+// Positions a node (in its parent's space, unrotated) so that the centre
+// of its content rectangle is the centre of the safe area.
+void centreOnSafe(eng::Node* node);
+// Gives a node (a colour layer, say) the position and content size in its
+// parent's space that make its content rectangle cover the visible area.
+void stretchOverVisible(eng::Node* node);
+// Every direct child of `root` that covers all of root's content rectangle
+// (a layout's backdrop or dimmer, drawn for the design size) is made to
+// cover the whole visible area: pictures are scaled up, colour layers
+// stretched.
+void coverBackdrops(eng::Node* root);
+// Where a layout of the design size (720 x 1280, anchored at its lower
+// left) scaled by `scale` goes in scene space so that it is centred on the
+// safe area.
+eng::Vec2 designOrigin(float scale);
+
 // A sprite of the picture file (or a cached frame of that name) added to
 // `parent`; nullptr when there is no such picture.
 eng::Sprite* addSprite(eng::Node* parent, const std::string& file, const eng::Vec2& position, int z,

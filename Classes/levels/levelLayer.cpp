@@ -6,6 +6,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/PageView.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
 
@@ -60,6 +62,22 @@ levelLayer& levelLayer::screen() {
         showStartPage();
     }
     return *this;
+}
+
+bool levelLayer::relayout() {
+    // A screen not built yet is built for the new shape when it is shown.
+    if (!screenBuilt_) return true;
+    const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
+    removeAllChildren();
+    pageView_ = nullptr;
+    back_ = left_ = right_ = nullptr;
+    marker_ = eng::Weak<eng::Sprite>();
+    openOnFirstPage_ = false;
+    initUI();
+    loadLevelInfo();
+    addNewLogo();
+    pageView_->setCurrentPageIndex(page);
+    return true;
 }
 
 void levelLayer::setPlaySceneFactory(PlaySceneFactory f) { playFactory() = std::move(f); }

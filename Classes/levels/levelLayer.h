@@ -123,6 +123,12 @@ public:
     static constexpr float kInputLockTime = 0.3f; // seconds
     static constexpr float kPageHeight = 925;     // design units
     static constexpr float kViewHeight = 900;     // design units
+    static constexpr float kHeaderY = 1120;       // the header's foot on a screen 1280 high
+    static constexpr float kDesignHeight = 1280;
+
+    // A new screen size while the map shows: the map is built again for
+    // it, on the page it was showing.
+    bool relayout() override;
 
 private:
     // Builds the screen once; answers this map.

@@ -45,10 +45,16 @@ int pageOf(int level) { return level >= 1 ? (level - 1) / levelLayer::kLevelsPer
 void levelLayer::initUI() {
     using eng::Vec2;
     const eng::Size vis = screenkit::visibleSize();
-    const Vec2 centre = screenkit::visibleCentre();
+    // The header hangs from the top of the safe area (at 1120 of a 1280
+    // high screen), the pages are centred on the safe area, and the
+    // backdrop covers the whole screen.
+    const Vec2 centre = screenkit::safeCentre();
     const float s = g_scaleForContent;
 
-    screenkit::addSprite(this, "b_beijing.png", centre, 1);
+    if (eng::Sprite* bg = screenkit::addSprite(this, "b_beijing.png", screenkit::visibleCentre(), 1)) {
+        bg->setName("background");
+        screenkit::coverVisible(bg);
+    }
 
     back_ = screenkit::makeButton("d_zuo1.png");
     back_->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -58,9 +64,11 @@ void levelLayer::initUI() {
         if (levelLayer* map = self.get()) map->onBack();
     });
 
-    const Vec2 leatherAt(vis.width * 0.5f, 1120);
-    if (eng::Sprite* leather = screenkit::addSprite(this, "c_leather.png", leatherAt, 2, Vec2(0.5f, 0)))
+    const Vec2 leatherAt(vis.width * 0.5f, screenkit::safeRect().maxY() - (kDesignHeight - kHeaderY) * s);
+    if (eng::Sprite* leather = screenkit::addSprite(this, "c_leather.png", leatherAt, 2, Vec2(0.5f, 0))) {
+        leather->setName("header");
         leather->setScale(s);
+    }
     if (eng::Sprite* logo = screenkit::addSprite(this, "c_levellogo.png", leatherAt + Vec2(0, 80 * s), 3))
         logo->setScale(s);
 
@@ -79,7 +87,7 @@ void levelLayer::initUI() {
 
     // The arrows sit under the page view: half its height below the centre,
     // less a margin (900 / 1.8 = 500).
-    pagerPoint_ = Vec2(vis.width * 0.5f, vis.height * 0.5f - kViewHeight / 1.8f * s);
+    pagerPoint_ = Vec2(vis.width * 0.5f, centre.y - kViewHeight / 1.8f * s);
 }
 
 void levelLayer::loadLevelInfo() {

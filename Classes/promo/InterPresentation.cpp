@@ -5,6 +5,7 @@
 
 #include "promo/InterInstance.h"
 
+#include "app/ContentScale.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "levels/ScreenKit.h"
 #include "promo/CreativeFiles.h"
 #include "promo/LoadccbInstance.h"
 
@@ -32,6 +34,15 @@ std::string layoutFile(const char* pattern, const std::string& name) {
     std::string out(pattern);
     const size_t at = out.find("%s");
     return at == std::string::npos ? out : out.replace(at, 2, name);
+}
+
+// A creative is drawn for the design size: it is scaled to fit the safe
+// area and centred on it, and a backdrop of its that covers the whole design
+// (the dimmer) is stretched over the whole screen, so no band is left.
+void fitToScreen(eng::Node* root) {
+    root->setScale(g_scaleForContent);
+    screenkit::centreOnSafe(root);
+    screenkit::coverBackdrops(root);
 }
 
 // A creative's layout by its full path. Its folder is a search path, so the
@@ -61,6 +72,7 @@ void InterInstance::doshowInter(int index) {
     // Nothing shown, nothing reported.
     if (!root) return;
     scene->addChild(root, kInterZOrder, "vuInter");
+    fitToScreen(root);
     upToServer("show");
 }
 

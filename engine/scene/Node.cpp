@@ -601,7 +601,12 @@ void Node::visitChildren(Renderer* r, bool parentDirty) {
 // --- Scene -----------------------------------------------------------------------------
 
 bool Scene::init() {
-    setContentSize(Director::instance()->getVisibleSize());
+    Director* d = Director::instance();
+    // A scene is built for the frame as it is now, even while the running
+    // one is still shown letterboxed in it.
+    d->beginSceneLayout();
+    layout_ = d->currentLayout();
+    setContentSize(layout_.visible);
     return true;
 }
 

@@ -260,7 +260,28 @@ protected:
 class Scene : public Node {
 public:
     ENG_CREATE_FUNC(Scene)
+    // Takes the director's visible area as the scene's layout (see
+    // Director::relayoutRunningScene) and as its content size.
     bool init() override;
+
+    // What the scene's nodes are placed for: the director's visible size and
+    // safe area when it was built or last re-laid.
+    struct Layout {
+        Size visible;
+        Rect safe;
+        bool operator==(const Layout& o) const { return visible == o.visible && safe == o.safe; }
+        bool operator!=(const Layout& o) const { return !(*this == o); }
+    };
+    const Layout& layout() const { return layout_; }
+
+    // Re-lays the scene's nodes for the director's current visible area and
+    // safe area, while the scene runs. True when it did; false (the default)
+    // keeps the layout, and the director shows the scene letterboxed.
+    virtual bool relayout() { return false; }
+
+private:
+    friend class Director;
+    Layout layout_;
 };
 
 // Tag value meaning "no tag".
