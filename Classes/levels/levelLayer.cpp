@@ -46,14 +46,28 @@ levelLayer* levelLayer::create() { return eng::createObject<levelLayer>(); }
 bool levelLayer::init() {
     if (!eng::Scene::init()) return false;
     resetAttempt();
-    initUI();
-    loadLevelInfo();
-    addNewLogo();
-    showStartPage();
     return true;
 }
 
+void levelLayer::onEnter() {
+    screen();
+    eng::Scene::onEnter();
+}
+
+levelLayer& levelLayer::screen() {
+    if (!screenBuilt_) {
+        screenBuilt_ = true;
+        initUI();
+        loadLevelInfo();
+        addNewLogo();
+        showStartPage();
+    }
+    return *this;
+}
+
 bool levelLayer::relayout() {
+    // A screen not built yet is built for the new shape when it is shown.
+    if (!screenBuilt_) return true;
     const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
     // Everything but a house interstitial showing over the map is built
     // again; the interstitial is fitted to the new screen.

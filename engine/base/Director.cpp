@@ -130,7 +130,11 @@ void Director::mainLoopStep(float dt) {
         // the running one; it is back before anything is drawn.
         updateLetterbox();
         phase_ = Phase::Draw;
-        if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+        if (renderer_ && running_) {
+            const bool viewChanged = visitedEpoch_ != viewEpoch_;
+            visitedEpoch_ = viewEpoch_;
+            running_->visit(renderer_, Affine::identity(), viewChanged);
+        }
         if (afterFrame_) afterFrame_();
     }
     AutoreleasePool::instance().drain();
@@ -179,6 +183,7 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
 }
 
 void Director::applyPolicy() {
+    ++viewEpoch_;
     const float fw = frameSize_.width, fh = frameSize_.height;
     const bool boxed = isLetterboxed();
     float dw = boxed ? letterbox_.visible.width : designSize_.width;

@@ -184,6 +184,9 @@ private:
     Scene::Layout letterbox_; // layout of the letterboxed running scene; empty: none
     float insetL_ = 0, insetT_ = 0, insetR_ = 0, insetB_ = 0; // frame pixels
     std::function<void()> visibleListener_;
+    // Bumped when the frame size or the design resolution changes: the next
+    // frame's visit recomputes every world transform.
+    uint64_t viewEpoch_ = 1, visitedEpoch_ = 0;
 };
 
 } // namespace eng

@@ -71,6 +71,9 @@ struct Affine {
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const;
+    bool operator==(const Affine& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+    }
 };
 
 struct Color3B {
