@@ -1,5 +1,7 @@
 #include "PlayerBot.h"
 
+#include "ShowCard.h"
+
 #include "board/TerisBoardModel.h"
 #include "engine/base/Director.h"
 #include "engine/base/Settings.h"
@@ -37,6 +39,8 @@ constexpr int kFailPanelFrames = 75;
 constexpr int kSuccessPanelFrames = 300;
 // With retryAfterFailure: every this many failures, give up instead.
 constexpr int kGiveUpEvery = 4;
+// Frames on a result screen after a tap before the bot taps again.
+constexpr int kResultRetapFrames = 600;
 
 // The guided first placements: the tray slot and the origin of each step
 // (the overlay's hole and the hand show them).
@@ -95,6 +99,9 @@ void PlayerBot::beforeFrame() {
         --wait_;
         return;
     }
+    // A full-screen ad plays over the game (the host's card takes every
+    // touch): wait for it to close.
+    if (running && running->getChildByName(desktop::ShowCard::kName)) return;
     if (auto* play = dynamic_cast<levelPlayScene*>(running)) {
         onPlayScene(*play);
         return;
@@ -112,6 +119,7 @@ void PlayerBot::onPlayScene(levelPlayScene& scene) {
         refusedMoves_.clear();
         resultFrames_ = 0;
         resultTapped_ = false;
+        sinceResultTap_ = 0;
         bannerTapped_ = false;
     }
     if (scene.levelWon || scene.levelOver) {
@@ -142,7 +150,11 @@ void PlayerBot::onPlayScene(levelPlayScene& scene) {
 
 void PlayerBot::onResult(levelPlayScene& scene) {
     ++resultFrames_;
-    if (resultTapped_) return;
+    // A tap the screen did not take (it came too early, or something lay
+    // over the button) is made again.
+    if (resultTapped_ && ++sinceResultTap_ < kResultRetapFrames) return;
+    resultTapped_ = false;
+    sinceResultTap_ = 0;
     if (scene.levelOver) {
         if (resultFrames_ < kFailPanelFrames) return;
         eng::Node* panel = scene.getChildByName(result::kFailName);

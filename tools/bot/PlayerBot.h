@@ -82,6 +82,7 @@ private:
     std::vector<Move> refusedMoves_;
     int resultFrames_ = 0;
     bool resultTapped_ = false;
+    int sinceResultTap_ = 0;
     bool bannerTapped_ = false;
     int drops_ = 0, refused_ = 0, spins_ = 0;
     int failures_ = 0;   // failure screens seen, all levels

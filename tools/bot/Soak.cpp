@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <typeinfo>
 
 namespace bot {
 namespace {
@@ -90,7 +91,12 @@ bool Soak::run(int levels, int every, const std::function<void(const SoakFigures
             lastLevels = levels_;
             lastProgress = frames_;
         }
-        if (frames_ - lastProgress > kStuckFrames) return false;
+        if (frames_ - lastProgress > kStuckFrames) {
+            eng::Scene* running = eng::Director::instance()->getRunningScene();
+            std::fprintf(stderr, "soak: no level ended for %lld frames; on %s, paused %d\n", (long long)kStuckFrames,
+                         running ? typeid(*running).name() : "no scene", int(eng::Director::instance()->isPaused()));
+            return false;
+        }
         if (every > 0 && levels_ - reported >= every) {
             reported = levels_;
             report(figures());
