@@ -150,8 +150,7 @@ def plot(levels, path):
         return top + (1 - rate) * ph
 
     for rate in (0, 0.25, 0.5, 0.75, 0.9, 1.0):
-        colour = (200, 60, 60) if rate in (0.25, 0.9) else (225, 225, 225)
-        d.line([(left, y(rate)), (w - right, y(rate))], fill=colour, width=1)
+        d.line([(left, y(rate)), (w - right, y(rate))], fill=(225, 225, 225), width=1)
         d.text((8, y(rate) - 8), "%3d%%" % round(rate * 100), fill=(60, 60, 60), font=font)
     for level in range(0, n + 1, 10):
         if level:
@@ -164,6 +163,8 @@ def plot(levels, path):
         if boss:
             d.polygon([(x(l["level"]), y(l["win_rate"]) - 4), (x(l["level"]) - 4, y(l["win_rate"]) - 11),
                        (x(l["level"]) + 4, y(l["win_rate"]) - 11)], fill=(160, 40, 20))
+    for rate in (0.25, 0.9):  # the campaign's bars, over the bars of the levels
+        d.line([(left, y(rate)), (w - right, y(rate))], fill=(200, 40, 40), width=2)
     t = trend([l["win_rate"] for l in levels])
     d.line([(x(l["level"]), y(v)) for l, v in zip(levels, t)], fill=(20, 20, 20), width=3)
     attempts = levels[0]["attempts"]

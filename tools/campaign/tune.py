@@ -7,12 +7,16 @@ the generator, and goes round again.
 
     python3 tools/campaign/tune.py [--rounds 8] [--attempts 40] [--seed 2]
                                    [--jobs 6] [--levels 1-200] [--build build]
+    python3 tools/campaign/tune.py --bars --attempts 20 --seed 1   # last touches
 
 The curve: levels 1-20 are won almost always (the first steps, bosses
 included); from level 21 the rate falls from 90% to 45% at level 200, a boss
 level sits 8 points below its neighbours and the level after it 12 points
 above (a breather). Tune with another seed than the report's (default 1), so
-that the report measures levels it was not tuned on.
+that the report measures levels it was not tuned on. With --bars, a round
+eases only the levels that miss one of the report's bars (a level under a
+quarter, a level of 1-20 under 90%, a level after a boss that is no
+breather): the last touches, measured as the report measures.
 """
 
 import argparse
@@ -86,6 +90,32 @@ def adjust(tuning, levels):
     return off
 
 
+def ease(tuning, level, factor):
+    v = tuning.setdefault(level, {"goal": 1.0, "room": 1.0})
+    if v["room"] > 1.0:
+        v["room"] = max(1.0, v["room"] * factor)
+    elif v["goal"] > GOAL_FLOOR:
+        v["goal"] = max(GOAL_FLOOR, v["goal"] * factor)
+    else:
+        v["room"] = max(ROOM_FLOOR, v["room"] * factor)
+
+
+def mend_bars(tuning, levels):
+    """Eases the levels that miss one of the campaign's bars; their number."""
+    rates = {l["level"]: l["win_rate"] for l in levels}
+    boss = {l["level"] for l in levels if l["bosses"]}
+    smooth = dict(zip((l["level"] for l in levels), report.trend([l["win_rate"] for l in levels])))
+    mend = set()
+    for level, rate in rates.items():
+        if rate < 0.25 + TOLERANCE or (level <= 20 and rate < 0.9 + TOLERANCE / 2):
+            mend.add(level)
+        if level - 1 in boss and (rate < rates.get(level - 1, 0) or rate < smooth.get(level - 1, 0)):
+            mend.add(level)
+    for level in mend:
+        ease(tuning, level, 0.8)
+    return len(mend)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--rounds", type=int, default=8)
@@ -94,12 +124,14 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--levels", default="1-200")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--bars", action="store_true",
+                    help="ease only the levels that miss a bar of the report (use the report's seed and attempts)")
     a = ap.parse_args()
     tuning = load()
     for rnd in range(a.rounds):
         rows = report.run_bot(a.build, report.parse_levels(a.levels), a.attempts, a.seed, a.jobs)
         levels = report.summarise(rows)
-        off = adjust(tuning, levels)
+        off = mend_bars(tuning, levels) if a.bars else adjust(tuning, levels)
         save(tuning)
         subprocess.run([sys.executable, os.path.join(ROOT, "tools", "assets", "generate.py"), "--only", "levels"],
                        check=True, stdout=subprocess.DEVNULL)
