@@ -1,24 +1,61 @@
-// Level start cost against one raw parse of the level data file. A level
-// start reads the file several times (the map's reset, the start itself, the
-// boss stamp); the parsed document is reused while the file is unchanged, so
-// a cold start should cost about one parse.
+// Play from the home screen to the first frame of level 1, against one raw
+// parse of the level data file, in the same process and in alternating
+// rounds. The game is set up as after its loading screen: the shipped
+// resources on the search paths, the shared sheet and every preloaded
+// picture in the texture cache, the home scene running, a (headless) renderer
+// drawing each frame. One start is what the play button does after its
+// delay: a level map that is never shown, jumpToLevelN, then the frame.
+//
+// Cases: the shipped levelData.json and a generated 3 MB one; best level 7
+// and every level unlocked; the parsed level data kept from the home screen
+// (as in play) or thrown away before each start (as after a download). The
+// table prints medians and the ratio of the start to one raw parse
+// (aim: <= 1.5).
+//
+//   bench_level_loading [rounds]     (BENCH_CASE=n runs the n-th row only, for
+//                                     profiling)
 
+#include "app/GameApp.h"
+#include "app/LoadingLayer.h"
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Director.h"
 #include "engine/base/Files.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Settings.h"
+#include "engine/render/HeadlessRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
+#include "levels/chooseScene.h"
 #include "levels/levelLayer.h"
 
-#include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
 
 // A campaign of `levels` entries with a realistic spread of cells, tasks,
 // tray presets and bosses.
@@ -41,82 +78,160 @@ std::string generatedFile(int levels) {
     return s + "]}";
 }
 
-struct Sandbox {
-    std::string root, text;
-    explicit Sandbox(const std::string& fileText) : text(fileText) {
+const std::string kResources = GAME_SOURCE_DIR "/Resources";
+
+// The game as after its loading screen, with `levelText` as the packaged
+// level data (in a folder searched before the resources when it is not the
+// shipped file).
+class Game {
+public:
+    Game(const std::string& levelText, bool shipped) {
         char tmpl[] = "/tmp/level-bench-XXXXXX";
-        root = mkdtemp(tmpl);
-        eng::Files::createDirectories(root + "/res");
-        eng::Files::writeFile(root + "/res/levelData.json", text);
-        eng::Files::instance().setWritablePath(root + "/w");
-        eng::Files::instance().setSearchPaths({root + "/res", root + "/w"});
+        root_ = mkdtemp(tmpl);
+        std::vector<std::string> paths;
+        if (!shipped) {
+            eng::Files::createDirectories(root_ + "/levels");
+            eng::Files::writeFile(root_ + "/levels/levelData.json", levelText);
+            paths.push_back(root_ + "/levels");
+        }
+        for (const std::string& p : GameApp::resourceSearchPaths(kResources)) paths.push_back(p);
+        eng::Files& files = eng::Files::instance();
+        files.setWritablePath(root_ + "/w");
+        files.setSearchPaths(paths);
+        files.addSearchPath(files.writablePath());
         eng::Settings::release();
-        eng::Settings::instance().setInt("levelBest", 1 << 20);
         LevelData::clearCache();
+
+        eng::Director* d = eng::Director::instance();
+        d->setFrameSize(720, 1280);
+        GameApp::applyDesignResolution();
+        renderer_.attachToDirector();
+        // What the loading screen leaves behind.
+        eng::SpriteFrameCache::instance().addSpriteFramesWithFile("images.plist");
+        for (const std::string& name : LoadingLayer::imageList()) eng::TextureCache::instance().addImage(name + ".png");
+        eng::Settings& s = eng::Settings::instance();
+        s.setInt("Vu_new", 4); // the guidance is over
+        s.setInt("nowLevel", 1);
+        d->runWithScene(chooseScene::create());
+        d->stepFrames(2);
     }
-    ~Sandbox() {
+    ~Game() {
+        eng::Director::release();
+        renderer_.detachFromDirector();
+        eng::MainThreadQueue::instance().clear();
+        eng::SpriteFrameCache::reset();
+        eng::TextureCache::reset();
         eng::Settings::release();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        GameState::release();
+        TerisBoardModel::release();
+        TerisChoiceModel::release();
+        LevelData::clearCache();
+        eng::Files::instance().setSearchPaths({});
+        eng::Files::removeDirectory(root_);
     }
+
+    void setBest(int best) { eng::Settings::instance().setInt("levelBest", best); }
+
+    // The play button's start (after its delay) and the level's first frame;
+    // main-thread CPU seconds. Back to the home screen afterwards, untimed.
+    double start(bool cold) {
+        if (cold) LevelData::clearCache();
+        eng::Director* d = eng::Director::instance();
+        const double t0 = threadSeconds();
+        if (levelLayer* map = levelLayer::create()) map->jumpToLevelN(1);
+        d->mainLoopStep(1.0f / 60.0f);
+        const double t = threadSeconds() - t0;
+        started_ = d->getRunningScene() && !dynamic_cast<chooseScene*>(d->getRunningScene());
+        d->replaceScene(chooseScene::create());
+        d->stepFrames(1);
+        return t;
+    }
+    bool started() const { return started_; }
+
+private:
+    std::string root_;
+    eng::HeadlessRenderer renderer_;
+    bool started_ = false;
 };
 
-void rawParse(benchmark::State& state, const std::string& text) {
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-        benchmark::DoNotOptimize(d.IsObject());
+double rawParse(const std::string& text) {
+    const double t0 = threadSeconds();
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    const double t = threadSeconds() - t0;
+    if (!d.IsObject()) std::fprintf(stderr, "the level data does not parse\n");
+    return t;
+}
+
+struct Row {
+    const char* file;
+    const char* best;
+    const char* data;
+    double parseMs, startMs, ratio;
+    bool started;
+};
+
+Row measure(const char* fileName, const std::string& text, bool shipped, const char* bestName, int best, bool cold,
+            int rounds) {
+    Game game(text, shipped);
+    game.setBest(best);
+    std::vector<double> parse, start, ratio;
+    game.start(cold); // warm-up: caches filled, capacities reached
+    rawParse(text);
+    for (int r = 0; r < rounds; ++r) {
+        double p, s;
+        if (r % 2 == 0) {
+            p = rawParse(text);
+            s = game.start(cold);
+        } else {
+            s = game.start(cold);
+            p = rawParse(text);
+        }
+        parse.push_back(p * 1e3);
+        start.push_back(s * 1e3);
+        ratio.push_back(s / p);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    return Row{fileName, bestName, cold ? "parsed again" : "kept", median(parse), median(start), median(ratio),
+               game.started()};
 }
-
-void jump(benchmark::State& state, bool cold) {
-    int level = 7;
-    for (auto _ : state) {
-        if (cold) LevelData::clearCache(); // as after a new download or a restart
-        levelLayer* map = levelLayer::create();
-        map->jumpToLevelN(level);
-        eng::AutoreleasePool::instance().drain();
-    }
-    benchmark::DoNotOptimize(GameState::instance()->nowLevel);
-}
-
-std::string shippedText() {
-    bool ok = false;
-    std::string t = eng::Files::instance().readText(std::string(GAME_SOURCE_DIR) + "/Resources/levelData.json", &ok);
-    return ok ? t : std::string();
-}
-
-void BM_Generated3MB_RawParse(benchmark::State& s) {
-    static std::string text = generatedFile(3600);
-    rawParse(s, text);
-}
-void BM_Generated3MB_JumpToLevelCold(benchmark::State& s) {
-    Sandbox box(generatedFile(3600));
-    jump(s, true);
-}
-void BM_Generated3MB_JumpToLevelWarm(benchmark::State& s) {
-    Sandbox box(generatedFile(3600));
-    jump(s, false);
-}
-void BM_Shipped_RawParse(benchmark::State& s) {
-    static std::string text = shippedText();
-    if (text.empty()) return s.SkipWithError("Resources/levelData.json missing");
-    rawParse(s, text);
-}
-void BM_Shipped_JumpToLevelCold(benchmark::State& s) {
-    std::string text = shippedText();
-    if (text.empty()) return s.SkipWithError("Resources/levelData.json missing");
-    Sandbox box(text);
-    jump(s, true);
-}
-
-BENCHMARK(BM_Generated3MB_RawParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Generated3MB_JumpToLevelCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Generated3MB_JumpToLevelWarm)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Shipped_RawParse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Shipped_JumpToLevelCold)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    bool ok = false;
+    const std::string shipped = eng::Files::instance().readText(kResources + "/levelData.json", &ok);
+    if (!ok) {
+        std::fprintf(stderr, "no %s/levelData.json\n", kResources.c_str());
+        return 1;
+    }
+    const std::string big = generatedFile(3600);
+    eng::Audio::setBackend(std::make_unique<eng::SilentAudioBackend>());
+
+    std::printf("play from home to the first frame of level 1, against one raw parse of the level data\n");
+    std::printf("main-thread CPU, medians of %d alternating rounds; ratio: median of the rounds' start / parse\n",
+                rounds);
+    std::printf("%-10s %-9s %-13s %10s %10s %7s %s\n", "file", "best", "level data", "parse ms", "start ms", "ratio",
+                "started");
+    struct File {
+        const char* name;
+        const std::string* text;
+        bool shipped;
+    };
+    const char* only = std::getenv("BENCH_CASE");
+    int row = 0;
+    for (const File& f : {File{"shipped", &shipped, true}, File{"3 MB", &big, false}}) {
+        for (int b = 0; b < 2; ++b) {
+            for (bool cold : {false, true}) {
+                if (only && std::atoi(only) != row++) continue;
+                const Row r = measure(f.name, *f.text, f.shipped, b == 0 ? "7" : "all", b == 0 ? 7 : 1 << 20, cold,
+                                      rounds);
+                std::printf("%-10s %-9s %-13s %10.3f %10.3f %7.2f %s\n", r.file, r.best, r.data, r.parseMs, r.startMs,
+                            r.ratio, r.started ? "yes" : "NO");
+                std::fflush(stdout);
+            }
+        }
+    }
+    std::printf("aim: ratio <= 1.5\n");
+    return 0;
+}

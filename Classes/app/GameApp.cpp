@@ -18,6 +18,7 @@
 #include "promo/CreativeFiles.h"
 #include "promo/InterInstance.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -74,23 +75,36 @@ void GameApp::appendSearchPaths() {
 void GameApp::applyDesignResolution() {
     eng::Director* d = eng::Director::instance();
     d->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FixedHeight);
-    g_scaleForContent = d->getVisibleSize().width / kDesignWidth;
     const eng::Size frame = d->getFrameSize();
-    if (frame.height > 0 && frame.width / frame.height > kDesignWidth / kDesignHeight) {
+    if (frame.height > 0 && frame.width / frame.height > kDesignWidth / kDesignHeight)
         d->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FixedWidth);
-        g_scaleForContent = d->getVisibleSize().height / kDesignHeight;
-    }
+    g_scaleForContent = contentScaleFor(d->getSafeArea().size);
+}
+
+float GameApp::contentScaleFor(const eng::Size& safe) {
+    if (!(safe.width > 0 && safe.height > 0)) return 1.0f;
+    return std::min(safe.width / kDesignWidth, safe.height / kDesignHeight);
 }
 
 void GameApp::surfaceChanged(int widthPx, int heightPx) {
-    if (widthPx <= 0 || heightPx <= 0) return;
-    eng::Director::instance()->setFrameSize(float(widthPx), float(heightPx));
-    if (launched_) applyDesignResolution();
+    if (widthPx <= 0 || heightPx <= 0) {
+        eng::logError("surface: ignored size %d x %d", widthPx, heightPx);
+        return;
+    }
+    eng::Director* d = eng::Director::instance();
+    d->setFrameSize(float(widthPx), float(heightPx));
+    if (!launched_) return; // the launch lays out for it
+    applyDesignResolution();
+    d->relayoutRunningScene();
 }
 
 void GameApp::setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx) {
     auto clamp = [](int v) { return v < 0 ? 0 : v; };
     insets_ = Insets{clamp(leftPx), clamp(topPx), clamp(rightPx), clamp(bottomPx)};
+    eng::Director* d = eng::Director::instance();
+    d->setSafeAreaInsets(float(leftPx), float(topPx), float(rightPx), float(bottomPx));
+    if (!launched_) return; // the launch lays out for them
+    d->relayoutRunningScene();
 }
 
 void GameApp::applicationDidFinishLaunching() {
@@ -112,6 +126,10 @@ void GameApp::applicationDidFinishLaunching() {
 
     // The engine has no frame-statistics overlay, so there is nothing to hide.
     director->setAnimationInterval(1.0 / 60.0);
+    // The content scale follows the area screens lay out for: the frame's,
+    // or a letterboxed screen's own after a size change.
+    director->setVisibleAreaListener(
+        [director] { g_scaleForContent = contentScaleFor(director->getSafeArea().size); });
     applyDesignResolution();
 
     if (LoadingLayer* loading = LoadingLayer::create()) director->runWithScene(loading);

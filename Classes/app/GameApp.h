@@ -17,6 +17,7 @@
 // reach it through the host's queue (host/jvm/README.md).
 
 #include "app/ContentScale.h"
+#include "engine/math/Geometry.h"
 
 #include <string>
 #include <vector>
@@ -36,10 +37,28 @@ public:
     static void updateInterNum();
     // The return-to-foreground house interstitial.
     static void showVuInter();
+    // The host's surface has a new size in pixels (rotation, split screen, a
+    // foldable, a desktop window resized). Before the launch it only sets the
+    // director's frame size; after it, the design resolution and the content
+    // scale are computed for the new size and the running screen is re-laid,
+    // or shown letterboxed when it cannot be (Director::relayoutRunningScene);
+    // screens built later are laid out for it. A size that is not positive
+    // is a data error: one log line, nothing changes.
+    void surfaceChanged(int widthPx, int heightPx);
+    // The safe-area insets of the surface in pixels (notch, rounded corners,
+    // gesture bar): buttons and bars are kept out of them; the running
+    // screen is re-laid. Negative values count as 0.
+    void setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx);
+
     // Design resolution 720 x 1280 for the director's current frame size:
     // fixed height, or fixed width on screens wider than 9:16; sets
     // g_scaleForContent.
     static void applyDesignResolution();
+    // The content scale of a screen laid out in `safe`, a part of the
+    // visible area: the 720 x 1280 design fits it whole. Without insets this
+    // is the visible width / 720 (fixed height) or the visible height / 1280
+    // (fixed width); insets that eat into the limiting side make it smaller.
+    static float contentScaleFor(const eng::Size& safe);
     // Appends the resource folders under the resource root, then the
     // writable directory.
     static void appendSearchPaths();
@@ -49,11 +68,7 @@ public:
 
     bool launched() const { return launched_; }
 
-    // The surface's size in pixels: the director's frame size, and the
-    // design resolution again once launched.
-    void surfaceChanged(int widthPx, int heightPx);
-    // Parts of the surface covered by the system (cut-outs, bars), pixels.
-    void setSafeAreaInsets(int leftPx, int topPx, int rightPx, int bottomPx);
+    // The insets last given to setSafeAreaInsets (negative ones as 0).
     struct Insets {
         int left = 0, top = 0, right = 0, bottom = 0;
     };

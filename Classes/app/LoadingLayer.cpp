@@ -18,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SpriteFrame.h"
 #include "levels/GameState.h"
+#include "levels/ScreenKit.h"
 #include "levels/chooseScene.h"
 #include "promo/InterInstance.h"
 #include "promo/LoadccbInstance.h"
@@ -144,18 +145,27 @@ void LoadingLayer::initUI() {
     eng::Node* root = eng::LayoutReader::createNode(kLayoutFile);
     if (!root) return; // the reader has logged it; the loads go on behind a blank screen
     splash_ = root;
-    eng::Director* d = eng::Director::instance();
-    const eng::Vec2 origin = d->getVisibleOrigin();
-    const eng::Size visible = d->getVisibleSize();
     root->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    root->setPosition(eng::Vec2(origin.x + visible.width / 2, origin.y + visible.height / 2));
-    root->setScale(g_scaleForContent);
     addChild(root);
+    layoutSplash();
     if (eng::ActionTimeline* timeline = eng::LayoutReader::createTimeline(kLayoutFile)) {
         timeline->setTag(eng::ActionTimeline::kActionTag);
         root->runAction(timeline);
         timeline->play("animation1", true);
     }
+}
+
+void LoadingLayer::layoutSplash() {
+    if (!splash_) return;
+    splash_->setPosition(screenkit::safeCentre());
+    splash_->setScale(g_scaleForContent);
+    screenkit::coverBackdrops(splash_);
+}
+
+bool LoadingLayer::relayout() {
+    layoutSplash();
+    screenkit::refitHouseInter(this);
+    return true;
 }
 
 void LoadingLayer::update(float dt) {

@@ -52,8 +52,13 @@ public:
     static constexpr const char* kLayoutFile = "SplashLayer_kelpo.csb";
 
     eng::Node* splash() const { return splash_; }
+    // A new screen size while loading: the splash moves and scales for it.
+    bool relayout() override;
 
 private:
+    // Centres and scales the splash for the current screen; its backdrop
+    // covers the whole screen.
+    void layoutSplash();
     void startLoads();
     eng::Node* splash_ = nullptr;
 };

@@ -47,6 +47,20 @@ std::map<std::string, Entry>& cache() {
     return c;
 }
 
+// A document parsed in place: its strings point into the text it keeps, so
+// no string is copied out of the file.
+struct InPlace {
+    std::string text;
+    rapidjson::Document doc;
+};
+
+LevelData::Doc parseInPlace(std::string text, std::string* error) {
+    auto holder = std::make_shared<InPlace>();
+    holder->text = std::move(text);
+    if (!eng::parseJsonInPlace(holder->doc, &holder->text[0], holder->text.size(), error)) return nullptr;
+    return LevelData::Doc(holder, &holder->doc);
+}
+
 // Parsed document of a file, through the cache. Its doc is null when the
 // file is unreadable or not JSON.
 Entry load(const std::string& path) {
@@ -64,7 +78,7 @@ Entry load(const std::string& path) {
     Entry e;
     e.stamp = now;
     if (!ok) e.why = now.size > static_cast<int64_t>(kMaxFileBytes) ? "larger than 64 MB" : "unreadable";
-    else if (!(e.doc = LevelData::parse(text, &e.why))) e.why = "not JSON (" + e.why + ")";
+    else if (!(e.doc = parseInPlace(std::move(text), &e.why))) e.why = "not JSON (" + e.why + ")";
     e.startable = e.doc ? LevelData::startableLevels(*e.doc) : -1;
     // A file rewritten while we read it gets another stamp: cache only what
     // matches the stamp taken after reading.

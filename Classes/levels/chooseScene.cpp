@@ -44,7 +44,6 @@ void chooseScene::openHome() {
 
 void chooseScene::initUI() {
     using eng::Vec2;
-    const Vec2 centre = screenkit::visibleCentre();
     // The layout's decorations are frames of the shared sheet, which the
     // loading screen normally has in the cache already.
     screenkit::loadSharedSheet();
@@ -53,17 +52,15 @@ void chooseScene::initUI() {
     if (!tree_) tree_ = eng::Node::create(); // the reader logged; keep a working play button
     tree_->setName("chooseCsb");
     tree_->setAnchorPoint(Vec2(0.5f, 0.5f));
-    tree_->setPosition(centre);
-    tree_->setScale(g_scaleForContent);
     addChild(tree_, 2);
 
-    screenkit::addSprite(this, "b_accessories3.png", Vec2(0, 0), 3, Vec2(0.23f, 0.32f));
-    screenkit::addSprite(this, "b_beijing.png", centre, 0);
+    corner_ = screenkit::addSprite(this, "b_accessories3.png", Vec2(0, 0), 3, Vec2(0.23f, 0.32f));
+    background_ = screenkit::addSprite(this, "b_beijing.png", Vec2(), 0);
+    if (background_) background_->setName("background");
 
     // The layout only marks where the play button goes and how large it is;
     // the button itself is rebuilt below.
-    Vec2 at(0, 120 * g_scaleForContent);
-    if (eng::Node* groove = tree_->getChildByName("Sprite_18")) at = at + groove->getPosition();
+    if (eng::Node* groove = tree_->getChildByName("Sprite_18")) grooveAt_ = groove->getPosition();
     else eng::logError("%s: no child 'Sprite_18'", kLayoutFile);
     eng::Size buttonSize;
     eng::Node* holder = tree_->getChildByName("Node_2");
@@ -72,16 +69,15 @@ void chooseScene::initUI() {
     else eng::logError("%s: no child 'Button_4' in 'Node_2'", kLayoutFile);
     for (const char* name : {"Sprite_18", "Sprite_17", "Node_1", "Node_2"}) tree_->removeChildByName(name);
 
-    eng::Node* node1 = eng::Node::create();
-    node1->setName("Node_1");
-    node1->setPosition(at);
-    tree_->addChild(node1, 2);
+    playHolder_ = eng::Node::create();
+    playHolder_->setName("Node_1");
+    tree_->addChild(playHolder_, 2);
 
     play_ = screenkit::makeButton("b_button.png", "b_button.png", "b_button.png");
     if (play_) {
-        eng::Size ns = node1->getContentSize();
+        eng::Size ns = playHolder_->getContentSize();
         play_->setPosition(ns.width * 0.5f, ns.height * 0.5f);
-        node1->addChild(play_, 2);
+        playHolder_->addChild(play_, 2);
         eng::Weak<chooseScene> self(this);
         play_->addClickEventListener([self](eng::Node*) {
             if (chooseScene* s = self.get()) s->jumpToLevelModel();
@@ -90,7 +86,32 @@ void chooseScene::initUI() {
                 screenkit::addSprite(play_, "e_play.png", Vec2(buttonSize.width * 0.5f, buttonSize.height * 0.5f), 1))
             icon->setScale(1.2f);
     }
-    screenkit::addSprite(tree_, "b_button_-groove.png", at, 1);
+    groove_ = screenkit::addSprite(tree_, "b_button_-groove.png", Vec2(), 1);
+    layoutScreen();
+}
+
+void chooseScene::layoutScreen() {
+    using eng::Vec2;
+    // The art is centred on the safe area; the backdrop covers the whole
+    // screen and the corner decoration sits in the screen's corner.
+    tree_->setPosition(screenkit::safeCentre());
+    tree_->setScale(g_scaleForContent);
+    const Vec2 origin = screenkit::visibleRect().origin;
+    if (corner_) corner_->setPosition(origin);
+    if (background_) {
+        background_->setScale(1);
+        background_->setPosition(screenkit::visibleCentre());
+        screenkit::coverVisible(background_);
+    }
+    const Vec2 at = grooveAt_ + Vec2(0, 120 * g_scaleForContent);
+    playHolder_->setPosition(at);
+    if (groove_) groove_->setPosition(at);
+}
+
+bool chooseScene::relayout() {
+    layoutScreen();
+    screenkit::refitHouseInter(this);
+    return true;
 }
 
 void chooseScene::jumpToLevelModel() {

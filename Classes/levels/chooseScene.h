@@ -33,13 +33,25 @@ public:
     eng::Node* layoutTree() const { return tree_; }
     eng::Button* playButton() const { return play_; }
 
+    // A new screen size while the home screen shows: everything moves and
+    // scales for it (layoutScreen).
+    bool relayout() override;
+
     static constexpr float kStartDelay = 0.2f;  // seconds from click to level start
     static constexpr float kPulseTime = 0.1f;   // seconds for each half of the pulse
     static constexpr float kPulseScale = 0.96f;
 
 private:
     void initUI();
+    // Places and scales the built nodes for the current visible area, safe
+    // area and content scale.
+    void layoutScreen();
 
     eng::Node* tree_ = nullptr;   // child of this scene
     eng::Button* play_ = nullptr; // inside the tree's "Node_1"
+    eng::Node* playHolder_ = nullptr;  // the tree's new "Node_1"
+    eng::Node* groove_ = nullptr;      // "b_button_-groove.png" in the tree
+    eng::Node* corner_ = nullptr;      // "b_accessories3.png"
+    eng::Node* background_ = nullptr;  // "b_beijing.png"
+    eng::Vec2 grooveAt_;               // where the layout's "Sprite_18" was
 };

@@ -6,8 +6,11 @@
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/PageView.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
+#include "levels/ScreenKit.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -43,10 +46,42 @@ levelLayer* levelLayer::create() { return eng::createObject<levelLayer>(); }
 bool levelLayer::init() {
     if (!eng::Scene::init()) return false;
     resetAttempt();
+    return true;
+}
+
+void levelLayer::onEnter() {
+    screen();
+    eng::Scene::onEnter();
+}
+
+levelLayer& levelLayer::screen() {
+    if (!screenBuilt_) {
+        screenBuilt_ = true;
+        initUI();
+        loadLevelInfo();
+        addNewLogo();
+        showStartPage();
+    }
+    return *this;
+}
+
+bool levelLayer::relayout() {
+    // A screen not built yet is built for the new shape when it is shown.
+    if (!screenBuilt_) return true;
+    const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
+    // Everything but a house interstitial showing over the map is built
+    // again; the interstitial is fitted to the new screen.
+    for (eng::Node* c : std::vector<eng::Node*>(getChildren()))
+        if (c->getName() != screenkit::kHouseInterName) removeChild(c);
+    pageView_ = nullptr;
+    back_ = left_ = right_ = nullptr;
+    marker_ = eng::Weak<eng::Sprite>();
+    openOnFirstPage_ = false;
     initUI();
     loadLevelInfo();
     addNewLogo();
-    showStartPage();
+    pageView_->setCurrentPageIndex(page);
+    screenkit::refitHouseInter(this);
     return true;
 }
 

@@ -4,9 +4,12 @@
 // and a marker on the level most recently started.
 //
 // Creating one performs the per-attempt reset of the game state, which
-// precedes every level start, and builds the screen; jumpToLevelN then loads
-// a level into the game state and the board and choice models and hands over
-// to the play scene. A map created only to start a level is never shown.
+// precedes every level start; jumpToLevelN then loads a level into the game
+// state and the board and choice models and hands over to the play scene. A
+// map created only to start a level is never shown, so its screen is built
+// when the map is first shown (or its screen is first asked for), and each
+// page of level buttons when that page first comes into view (or is asked
+// for): starting a level builds no screen at all.
 //
 // The screen is built in levelLayerScreen.cpp.
 
@@ -30,9 +33,10 @@ class Sprite;
 class levelLayer : public eng::Scene {
 public:
     static levelLayer* create();
-    // resetAttempt(), then initUI(), loadLevelInfo(), addNewLogo() and the
-    // page of nowLevel shown.
+    // resetAttempt(); the screen (initUI(), loadLevelInfo(), addNewLogo() and
+    // the page of nowLevel shown) follows when first needed.
     bool init() override;
+    void onEnter() override;
 
     // The reset that creating a level map performs, without the screen.
     static void resetAttempt();
@@ -84,8 +88,8 @@ public:
     // --- the screen -------------------------------------------------------
     // Background, header, back button and the (empty) page view.
     void initUI();
-    // Reads the level data and fills the pages of level buttons; adds the
-    // page arrows.
+    // Reads the level data and makes the pages of level buttons (each filled
+    // when first shown); adds the page arrows.
     void loadLevelInfo();
     // Puts the marker on the button of level nowLevel (clamped to the last
     // startable level); when that button is not where it should be, the map
@@ -104,22 +108,33 @@ public:
     // Adds the label with the level number at `position` of the page.
     void getLevelNum(int number, const eng::Vec2& position, eng::Node* page);
 
-    eng::PageView* pageView() const { return pageView_; }
-    eng::Button* backButton() const { return back_; }
-    eng::Button* leftArrow() const { return left_; }
-    eng::Button* rightArrow() const { return right_; }
+    // The screen, built by the first of these calls if not shown yet.
+    eng::PageView* pageView() { return screen().pageView_; }
+    eng::Button* backButton() { return screen().back_; }
+    eng::Button* leftArrow() { return screen().left_; }
+    eng::Button* rightArrow() { return screen().right_; }
     // The marker while it is on the map, else nullptr.
-    eng::Sprite* marker() const { return marker_.get(); }
+    eng::Sprite* marker() { return screen().marker_.get(); }
     // The page shown when the map was built.
-    int currentPage() const { return currentPage_; }
+    int currentPage() { return screen().currentPage_; }
     bool inputEnabled() const { return inputEnabled_; }
 
     static constexpr int kLevelsPerPage = 12;
     static constexpr float kInputLockTime = 0.3f; // seconds
     static constexpr float kPageHeight = 925;     // design units
     static constexpr float kViewHeight = 900;     // design units
+    static constexpr float kHeaderY = 1120;       // the header's foot on a screen 1280 high
+    static constexpr float kDesignHeight = 1280;
+
+    // A new screen size while the map shows: the map is built again for
+    // it, on the page it was showing.
+    bool relayout() override;
 
 private:
+    // Builds the screen once; answers this map.
+    levelLayer& screen();
+    // The level buttons of page `index` (the page view's filler).
+    void fillPage(eng::Node* page, int index);
     void onBack();
     void lockInput();
     // Shows the page of nowLevel (page 0 when the marker found no button)
@@ -135,5 +150,7 @@ private:
     int currentPage_ = 0;
     bool inputEnabled_ = true;
     bool openOnFirstPage_ = false; // set by addNewLogo when the marker found no button
+    bool screenBuilt_ = false;
+    int best_ = 0;            // "levelBest" when the pages were made
     LevelData::Doc levelDoc_; // the level data the map shows
 };

@@ -45,10 +45,16 @@ int pageOf(int level) { return level >= 1 ? (level - 1) / levelLayer::kLevelsPer
 void levelLayer::initUI() {
     using eng::Vec2;
     const eng::Size vis = screenkit::visibleSize();
-    const Vec2 centre = screenkit::visibleCentre();
+    // The header hangs from the top of the safe area (at 1120 of a 1280
+    // high screen), the pages are centred on the safe area, and the
+    // backdrop covers the whole screen.
+    const Vec2 centre = screenkit::safeCentre();
     const float s = g_scaleForContent;
 
-    screenkit::addSprite(this, "b_beijing.png", centre, 1);
+    if (eng::Sprite* bg = screenkit::addSprite(this, "b_beijing.png", screenkit::visibleCentre(), 1)) {
+        bg->setName("background");
+        screenkit::coverVisible(bg);
+    }
 
     back_ = screenkit::makeButton("d_zuo1.png");
     back_->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -58,9 +64,12 @@ void levelLayer::initUI() {
         if (levelLayer* map = self.get()) map->onBack();
     });
 
-    const Vec2 leatherAt(vis.width * 0.5f, 1120);
-    if (eng::Sprite* leather = screenkit::addSprite(this, "c_leather.png", leatherAt, 2, Vec2(0.5f, 0)))
+    const Vec2 leatherAt(vis.width * 0.5f, screenkit::safeRect().maxY() - (kDesignHeight - kHeaderY) * s);
+    if (eng::Sprite* leather = screenkit::addSprite(this, "c_leather.png", leatherAt, 2, Vec2(0.5f, 0))) {
+        leather->setName("header");
         leather->setScale(s);
+        screenkit::bleedTopBar(leather);
+    }
     if (eng::Sprite* logo = screenkit::addSprite(this, "c_levellogo.png", leatherAt + Vec2(0, 80 * s), 3))
         logo->setScale(s);
 
@@ -79,7 +88,7 @@ void levelLayer::initUI() {
 
     // The arrows sit under the page view: half its height below the centre,
     // less a margin (900 / 1.8 = 500).
-    pagerPoint_ = Vec2(vis.width * 0.5f, vis.height * 0.5f - kViewHeight / 1.8f * s);
+    pagerPoint_ = Vec2(vis.width * 0.5f, centre.y - kViewHeight / 1.8f * s);
 }
 
 void levelLayer::loadLevelInfo() {
@@ -112,56 +121,68 @@ void levelLayer::loadLevelInfo() {
     screenkit::addSprite(this, "d_zuo.png", right_->getPosition(), 3);
     screenkit::addSprite(this, "d_zuo.png", left_->getPosition(), 2);
 
-    const int best = eng::Settings::instance().getInt("levelBest", 0);
+    best_ = eng::Settings::instance().getInt("levelBest", 0);
     // Pages past the best level's page and the ones ahead of it stay out of
-    // the view; they are not built, as nothing could ever show them.
+    // the view; they are not made, as nothing could ever show them.
     // (64-bit: the stored best level is outside data and may be anything.)
-    const long long lastShown = (static_cast<long long>(best) - 1) / kLevelsPerPage + gs->mapPagesAhead;
+    const long long lastShown = (static_cast<long long>(best_) - 1) / kLevelsPerPage + gs->mapPagesAhead;
     const eng::Size vis = screenkit::visibleSize();
+    pageView_->setPageFiller([self](eng::Node* page, int index) {
+        if (levelLayer* map = self.get()) map->fillPage(page, index);
+    });
     for (int i = 0; i < pageCount && i <= lastShown; ++i) {
         eng::Node* page = eng::Node::create();
         page->setContentSize(eng::Size(vis.width, kPageHeight));
         page->setAnchorPoint(Vec2(0, 0));
         page->setTag(i);
-        for (int j = 0; j < kLevelsPerPage; ++j) {
-            const int k = kLevelsPerPage * i + j;
-            if (k >= count) break;
-            const rapidjson::Value& entry = (*levels)[static_cast<rapidjson::SizeType>(k)];
+        pageView_->insertPage(page, i);
+    }
+}
 
-            eng::Button* button = screenkit::makeButton(kOpenButton, kOpenButton, kOpenButton);
-            const eng::Size size = button->getContentSize();
-            const Vec2 at = convertPagePos(j, page, size);
-            button->setAnchorPoint(Vec2(0.5f, 0.5f));
-            button->setPosition(at);
-            // The touch goes on to the listeners under the button too; drags
-            // reach the page view through the button either way.
-            button->setSwallowTouches(false);
-            page->addChild(button, 2);
-            eng::Sprite* shadow = screenkit::addSprite(page, kButtonShadow, at + Vec2(0, -8), 1);
+void levelLayer::fillPage(eng::Node* page, int i) {
+    using eng::Vec2;
+    const rapidjson::Value* levels = LevelData::levels(levelDoc_);
+    const int count = levels ? static_cast<int>(levels->Size()) : 0;
+    eng::Weak<levelLayer> self(this);
+    for (int j = 0; j < kLevelsPerPage; ++j) {
+        const int k = kLevelsPerPage * i + j;
+        if (k >= count) break;
+        const rapidjson::Value& entry = (*levels)[static_cast<rapidjson::SizeType>(k)];
 
-            if (!leveljson::isPlaceholder(entry)) {
-                const int number = levelNumberOf(entry);
-                button->setTag(number);
-                getLevelNum(number, at + Vec2(0, size.height * 0.5f), page);
-                button->addTouchEventListener([self](eng::Node* sender, eng::WidgetTouch e) {
-                    if (levelLayer* map = self.get()) map->toLevelEvent(sender, e);
-                });
-                if (k >= best) { // not unlocked yet: greyed, and jumpToLevelN refuses it
-                    button->loadTextureNormal(kLockedButton);
-                    button->loadTexturePressed(kLockedButton);
-                    button->setLocalZOrder(3);
-                }
-            } else {
+        eng::Button* button = screenkit::makeButton(kOpenButton, kOpenButton, kOpenButton);
+        const eng::Size size = button->getContentSize();
+        // In the page's own space, as a page is laid out at the origin
+        // before the view places it.
+        const Vec2 at = convertPagePos(j, nullptr, size);
+        button->setAnchorPoint(Vec2(0.5f, 0.5f));
+        button->setPosition(at);
+        // The touch goes on to the listeners under the button too; drags
+        // reach the page view through the button either way.
+        button->setSwallowTouches(false);
+        page->addChild(button, 2);
+        eng::Sprite* shadow = screenkit::addSprite(page, kButtonShadow, at + Vec2(0, -8), 1);
+
+        if (!leveljson::isPlaceholder(entry)) {
+            const int number = levelNumberOf(entry);
+            button->setTag(number);
+            getLevelNum(number, at + Vec2(0, size.height * 0.5f), page);
+            button->addTouchEventListener([self](eng::Node* sender, eng::WidgetTouch e) {
+                if (levelLayer* map = self.get()) map->toLevelEvent(sender, e);
+            });
+            if (k >= best_) { // not unlocked yet: greyed, and jumpToLevelN refuses it
                 button->loadTextureNormal(kLockedButton);
                 button->loadTexturePressed(kLockedButton);
                 button->setLocalZOrder(3);
-                button->addTouchEventListener([self](eng::Node* sender, eng::WidgetTouch e) {
-                    if (levelLayer* map = self.get()) map->todoEvent(sender, e);
-                });
-                if (shadow) shadow->setVisible(false);
             }
+        } else {
+            button->loadTextureNormal(kLockedButton);
+            button->loadTexturePressed(kLockedButton);
+            button->setLocalZOrder(3);
+            button->addTouchEventListener([self](eng::Node* sender, eng::WidgetTouch e) {
+                if (levelLayer* map = self.get()) map->todoEvent(sender, e);
+            });
+            if (shadow) shadow->setVisible(false);
         }
-        pageView_->insertPage(page, i);
     }
 }
 
@@ -171,8 +192,7 @@ eng::Vec2 levelLayer::convertPagePos(int slot, eng::Node* page, const eng::Size&
     const int column = slot % 3, row = slot / 3;
     const float x = column == 0 ? mid - 1.3f * w : column == 1 ? mid : mid + 1.3f * w;
     const float y = 700.0f - 180.0f * static_cast<float>(row);
-    // Pages are filled before they join the page view, so only the page's
-    // own transform applies here.
+    // A page not in a view yet: its own transform applies.
     return page ? page->convertToNodeSpace(eng::Vec2(x, y)) : eng::Vec2(x, y);
 }
 

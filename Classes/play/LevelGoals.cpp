@@ -190,14 +190,16 @@ void setLayerTaskUI(levelPlayScene& scene) {
 
 void initGoals(levelPlayScene& scene) {
     const GameState& gs = *GameState::instance();
-    const eng::Vec2 centre = screenkit::visibleCentre();
+    // The banner comes to rest on the safe area's centre; the dimmer covers
+    // the whole visible area.
+    const eng::Vec2 centre = screenkit::safeCentre();
     eng::Weak<levelPlayScene> weak(&scene);
 
     eng::Button* mask = eng::Button::create("board_blackBox.png", "", "", eng::Button::TextureType::Frame);
     if (mask) {
         mask->setOpacity(80);
         mask->setScale(3);
-        mask->setPosition(centre);
+        mask->setPosition(screenkit::visibleCentre());
         scene.addChild(mask, 10, kMaskName);
     }
     SpecialEfficiency::addSpriteBlurer(9);

@@ -52,15 +52,19 @@ eng::Node* loadPanel(levelPlayScene& scene, const char* file, const char* name, 
     panel->setName(name);
     panel->setScale(g_scaleForContent);
     panel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const float above = screenkit::visibleSize().height / 2 + panel->getBoundingBox().size.height / 2 + kPanelMargin;
-    panel->setPosition(screenkit::visibleCentre() + Vec2(0, std::max(kPanelLift, above)));
+    // Panels come to rest on the safe area's centre (the visible centre
+    // unless a notch or a gesture bar takes a side).
+    const Vec2 c = screenkit::safeCentre();
+    const float above =
+        screenkit::visibleRect().maxY() - c.y + panel->getBoundingBox().size.height / 2 + kPanelMargin;
+    panel->setPosition(c + Vec2(0, std::max(kPanelLift, above)));
     scene.addChild(panel, z);
     return panel;
 }
 
 // Ease-in to 50 below the centre, then up to the centre.
 eng::FiniteTimeAction* moveIn() {
-    const Vec2 c = screenkit::visibleCentre();
+    const Vec2 c = screenkit::safeCentre();
     return eng::Sequence::create({eng::EaseIn::create(eng::MoveTo::create(0.3f, c - Vec2(0, 50)), 2),
                                   eng::MoveTo::create(0.1f, c)});
 }
@@ -208,7 +212,7 @@ void disableWheelButton(levelPlayScene& scene) {
 }
 
 void fireWorkFunc(levelPlayScene& scene) {
-    const Vec2 c = screenkit::visibleCentre();
+    const Vec2 c = screenkit::safeCentre();
     const float k = g_scaleForContent;
     const Vec2 offsets[3] = {Vec2(-300, 0), Vec2(0, 400), Vec2(300, -100)};
     const uint8_t peaks[3] = {230, 240, 230};

@@ -10,6 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/layout/LayoutReader.h"
 #include "levels/GameState.h"
+#include "levels/ScreenKit.h"
 
 #include <cstdlib>
 #include <string>
@@ -53,6 +54,9 @@ void Slyder::initSlyderCsb() {
     if (!layout_) return;
     addChild(layout_, kLayoutZ);
     layout_->setScale(g_scaleForContent);
+    // The wheel sits at the scene's origin; its layout, drawn for the
+    // design size, is centred on the safe area.
+    layout_->setPosition(screenkit::designOrigin(g_scaleForContent));
     wheel_ = layout_->getChildByName(kDisc);
     lamp_ = wheel_ ? wheel_->getChildByName<eng::Sprite>(kLamp) : nullptr;
     closeButton_ = layout_->getChildByName(kCloseButton);

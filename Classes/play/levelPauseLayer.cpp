@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "levels/GameState.h"
+#include "levels/ScreenKit.h"
 #include "levels/levelLayer.h"
 #include "play/EffectsCatalogue.h"
 #include "play/levelPlayScene.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-eng::Vec2 visibleCentre() {
-    eng::Director* d = eng::Director::instance();
-    const eng::Size v = d->getVisibleSize();
-    return d->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
-}
 
 eng::Scene* runningScene() { return eng::Director::instance()->getRunningScene(); }
 
@@ -74,7 +70,8 @@ bool levelPauseLayer::init(eng::Scene* scene) {
     addChild(panel);
     panel->setScale(g_scaleForContent);
     panel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    const eng::Vec2 centre = visibleCentre();
+    // The panel comes to rest on the safe area's centre.
+    const eng::Vec2 centre = screenkit::safeCentre();
     panel->setPosition(centre + eng::Vec2(0, kEnterRaise));
 
     initShader();
@@ -129,7 +126,7 @@ void levelPauseLayer::initShader() {
     backdrop->setScale(kBackdropScale);
     backdrop->setOpacity(kBackdropOpacity);
     backdrop->setName(kBackdropName);
-    backdrop->setPosition(visibleCentre());
+    backdrop->setPosition(screenkit::visibleCentre());
     eng::Weak<levelPauseLayer> self(this);
     backdrop->addClickEventListener([self](eng::Node*) {
         if (levelPauseLayer* l = self.get()) l->onBackdrop();

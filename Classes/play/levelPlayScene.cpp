@@ -27,6 +27,7 @@
 #include "play/TerisTile.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,18 +90,37 @@ bool levelPlayScene::init() {
 }
 
 void levelPlayScene::buildLayout(eng::Node* layout) {
-    const eng::Vec2 centre = screenkit::visibleCentre();
     background = eng::Sprite::create("b_beijing.png");
     if (background) {
-        background->setPosition(centre);
+        background->setName("background");
+        background->setPosition(screenkit::visibleCentre());
         addChild(background);
+        screenkit::coverVisible(background);
     }
     layoutRoot = layout;
     layoutRoot->setName(kLayoutName);
     layoutRoot->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    layoutRoot->setPosition(centre);
+    layoutRoot->setPosition(screenkit::safeCentre());
     layoutRoot->setScale(g_scaleForContent);
     addChild(layoutRoot);
+    pinBars();
+}
+
+void levelPlayScene::pinBars() {
+    // What lies above the board (the top bar with the goal) goes to the top
+    // of the safe area, what lies below it (the tray, the wheel button) to
+    // the bottom: on a screen taller than the design they would float.
+    const eng::Node* bottom = child(layoutRoot, "boardBottomHolder");
+    const eng::Node* top = child(layoutRoot, "boardTopHolder");
+    if (!bottom || !top) return;
+    const float up = screenkit::toSafeTop(layoutRoot);
+    bottomShift = screenkit::toSafeBottom(layoutRoot);
+    for (eng::Node* c : std::vector<eng::Node*>(layoutRoot->getChildren())) {
+        if (c->getPositionY() > top->getPositionY()) screenkit::raise(c, up);
+        else if (c->getPositionY() < bottom->getPositionY()) screenkit::raise(c, bottomShift);
+    }
+    // The bar's band reaches the screen's edges (wider screens, a notch).
+    screenkit::bleedTopBar(dynamic_cast<eng::Sprite*>(child(layoutRoot, "top_bg")));
 }
 
 void levelPlayScene::buildBoardAndTray() {
@@ -120,7 +140,7 @@ void levelPlayScene::buildBoardAndTray() {
     eng::Rect trayRect;
     if (trayHolder) {
         trayHolder->setOpacity(0);
-        trayHolder->setPositionY(200);
+        trayHolder->setPositionY(kTrayHolderY + bottomShift);
         const eng::Rect bb = trayHolder->getBoundingBox();
         trayRect = eng::Rect(bb.origin.x * g + rootOrigin.x, bb.origin.y * g + rootOrigin.y, bb.size.width * g,
                              bb.size.height * g);
@@ -210,10 +230,9 @@ void levelPlayScene::buildListeners() {
 void levelPlayScene::finishBuild() {
     GameState* gs = GameState::instance();
     eng::Node* bar = child(layoutRoot, "top_bg");
-    if (g_scaleForContent < 1) {
-        if (bar) bar->setPositionY(bar->getPositionY() + 50);
-        if (eng::Node* wheel = child(layoutRoot, "e_zhi1_1")) wheel->setPositionY(wheel->getPositionY() + 15);
-    }
+    // The top bar and the wheel group are not moved up for content scales
+    // below 1: they are pinned to the safe area's edges (pinBars), which a
+    // further lift would push them out of.
     if (auto* label = dynamic_cast<eng::Label*>(child(bar, "Text_10"))) label->setString(std::to_string(gs->nowLevel));
     if (auto* frame = dynamic_cast<eng::Sprite*>(child(layoutRoot, "pgc_board"))) {
         if (gs->boardSize == 9) frame->setTexture("d_9_9.png");

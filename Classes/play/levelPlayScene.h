@@ -171,6 +171,9 @@ public:
     bool successShown = false;
     int linesThisStep = 0;
     eng::Vec2 lastDropPoint;                // touch location, y + 150
+    // Layout units the layout's bottom group (tray, wheel group) moved down
+    // to reach the bottom of the safe area; 0 on a 9:16 screen.
+    float bottomShift = 0;
 
     // Wheel button and guidance: members of the scene, set up and used by
     // that module's hooks (all null / initial until then).
@@ -193,11 +196,13 @@ public:
     static constexpr float kCheckDelay = 0.5f;      // seconds
     static constexpr float kOverLimDelay = 0.5f;    // seconds
     static constexpr float kDropLift = 150;         // design units added to the drop point's y
+    static constexpr float kTrayHolderY = 200;      // layout units, before the bottom group's shift
     static constexpr int kPreviewKind = 45;
     static constexpr int kComboZ = 8; // over the guidance overlay, under the pause layer
 
 private:
     void buildLayout(eng::Node* layout);
+    void pinBars();
     void buildBoardAndTray();
     void buildButtons();
     void buildBosses();

@@ -12,6 +12,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "levels/ScreenKit.h"
 #include "promo/CreativeFiles.h"
 #include "promo/LoadccbInstance.h"
 
@@ -60,7 +61,10 @@ void InterInstance::doshowInter(int index) {
     eng::Node* root = loadCreativeLayout(file);
     // Nothing shown, nothing reported.
     if (!root) return;
-    scene->addChild(root, kInterZOrder, "vuInter");
+    scene->addChild(root, kInterZOrder, screenkit::kHouseInterName);
+    // A creative is drawn for the design size: fitted whole to the safe
+    // area, its dimmer over the whole screen.
+    screenkit::fitDesignLayer(root);
     upToServer("show");
 }
 

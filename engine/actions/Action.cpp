@@ -1,29 +1,34 @@
 // Action bases and the ActionManager.
 //
-// ActionManager layout (allocation-free in steady state):
-//  - one record per target node, holding the node's actions in run order;
-//  - a flat vector of records iterated every frame (no lookups per action);
-//  - a hash map node -> record used only by add/remove/pause calls.
-// Removal during a tick only clears the slot (so the action is never stepped
-// again) and defers the release to the end of the tick; empty records and
-// cleared slots are compacted after the tick, only when something changed.
-// Actions added during a tick carry the tick's stamp and are skipped until
-// the next tick.
+// ActionManager layout (allocation-free in steady state; see ActionStore.h):
+//  - one record per target node, by value in one vector iterated every frame
+//    in the order the nodes got their first action; a record holds its
+//    node's actions in run order, the first inline;
+//  - a hash map node -> record id (and an id table to the record's position)
+//    used only by add/remove/pause calls;
+//  - actions of common shapes run as compiled tracks inside their slot.
+// Removal only clears the slot (so the action is never stepped again) and
+// defers the release to the end of the outermost manager call or tick. Empty
+// records and cleared slots are compacted at the start of the next tick, only
+// when something changed (so clearing a scene of n nodes stays O(n)).
+// Records are addressed by position and found again after every call that
+// may run outside code. Actions added during a tick carry the tick's stamp
+// and are skipped until the next tick.
 
 #include "engine/actions/Action.h"
 
+#include "engine/actions/ActionStore.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
-#include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-6;
-}
+using actionstore::kTimeEpsilon;
+using actionstore::Slot;
+using actionstore::TargetRec;
 
 // --- Action ------------------------------------------------------------------
 
@@ -32,7 +37,14 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+    if (!tracked_) return;
+    // Stopped directly while a track runs it: the track follows.
+    tracked_ = false;
+    if (Director* d = Director::instanceIfExists())
+        if (ActionManager* m = d->getActionManager()) m->trackedActionStopped(this);
+}
 
 bool Action::isDone() const { return true; }
 
@@ -54,15 +66,20 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     firstTick_ = false;
     elapsed_ += dt;
-    float t = 1.0f;
-    if (elapsed_ + kTimeEpsilon < duration_) {
-        t = static_cast<float>(elapsed_ / duration_);
-        if (t > 1.0f) t = 1.0f;
-    }
-    update(t);
+    update(actionstore::intervalFraction(elapsed_, duration_));
 }
 
 bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ + kTimeEpsilon >= duration_; }
+
+double ActionInterval::getElapsed() const {
+    if (tracked_)
+        if (Director* d = Director::instanceIfExists())
+            if (ActionManager* m = d->getActionManager()) {
+                const double e = m->trackedElapsed(this);
+                if (e >= 0) return e;
+            }
+    return elapsed_;
+}
 
 // --- ActionInstant -------------------------------------------------------------
 
@@ -78,237 +95,140 @@ void ActionInstant::step(float) {
 
 // --- ActionManager ---------------------------------------------------------------
 
-namespace {
-struct Slot {
-    Action* action; // nullptr once removed
-    uint64_t addedTick; // tick during which it was added (0: outside a tick)
-};
-struct TargetRec {
-    Node* node = nullptr;
-    bool paused = false;
-    size_t live = 0;
-    std::vector<Slot> slots;
-};
-} // namespace
-
-struct ActionManager::Impl {
-    std::unordered_map<const Node*, TargetRec*> byNode;
-    std::vector<TargetRec*> targets;
-    std::vector<TargetRec*> spare; // recycled records (keep their capacity)
-    std::vector<Action*> graveyard; // released after the tick / call
-    uint64_t tick = 0;              // current tick id while ticking
-    int ticking = 0;
-    bool dirty = false;
-    bool flushing = false;
-
-    TargetRec* find(const Node* n) const {
-        auto it = byNode.find(n);
-        return it == byNode.end() ? nullptr : it->second;
-    }
-
-    TargetRec* findOrCreate(Node* n, bool paused) {
-        auto it = byNode.find(n);
-        if (it != byNode.end()) {
-            TargetRec* r = it->second;
-            if (r->live == 0) r->paused = paused;
-            return r;
-        }
-        TargetRec* r;
-        if (!spare.empty()) {
-            r = spare.back();
-            spare.pop_back();
-        } else {
-            r = new TargetRec();
-        }
-        r->node = n;
-        r->paused = paused;
-        r->live = 0;
-        r->slots.clear();
-        byNode.emplace(n, r);
-        targets.push_back(r);
-        return r;
-    }
-
-    void removeSlot(TargetRec* r, size_t j) {
-        Action* a = r->slots[j].action;
-        r->slots[j].action = nullptr;
-        --r->live;
-        dirty = true;
-        graveyard.push_back(a);
-        if (a->getTarget()) a->stop();
-    }
-
-    void compact() {
-        if (!dirty) return;
-        dirty = false;
-        size_t w = 0;
-        for (size_t i = 0; i < targets.size(); ++i) {
-            TargetRec* r = targets[i];
-            auto& s = r->slots;
-            s.erase(std::remove_if(s.begin(), s.end(), [](const Slot& x) { return x.action == nullptr; }),
-                    s.end());
-            if (s.empty()) {
-                byNode.erase(r->node);
-                r->node = nullptr;
-                spare.push_back(r);
-            } else {
-                targets[w++] = r;
-            }
-        }
-        targets.resize(w);
-    }
-
-    // Releases what was removed; safe against releases that remove more.
-    void flush() {
-        if (ticking || flushing) return;
-        flushing = true;
-        while (!graveyard.empty()) {
-            Action* a = graveyard.back();
-            graveyard.pop_back();
-            a->release();
-        }
-        flushing = false;
-        compact();
-    }
-};
-
 ActionManager::ActionManager() : impl_(new Impl) {}
 
 ActionManager::~ActionManager() {
     // Stop everything first (all targets are alive), then release.
-    std::vector<Action*> all;
-    for (TargetRec* r : impl_->targets)
-        for (Slot& s : r->slots)
-            if (s.action) {
-                all.push_back(s.action);
-                s.action = nullptr;
-            }
-    for (Action* a : all)
-        if (a->getTarget()) a->stop();
-    std::vector<Action*> grave;
-    grave.swap(impl_->graveyard);
-    for (TargetRec* r : impl_->targets) delete r;
-    for (TargetRec* r : impl_->spare) delete r;
-    impl_->targets.clear();
-    impl_->spare.clear();
-    impl_->byNode.clear();
     Impl* impl = impl_;
+    ++impl->depth;
+    std::vector<Action*> all;
+    for (size_t i = 0; i < impl->records.size(); ++i)
+        for (size_t j = 0; j < impl->records[i].count; ++j) {
+            Slot& s = impl->records[i].slot(j);
+            if (!s.action) continue;
+            all.push_back(s.action);
+            Action* a = s.action;
+            s.action = nullptr;
+            if (s.compiled) actionstore::stop(s.track);
+            else if (a->getTarget()) a->stop();
+        }
+    std::vector<Action*> grave;
+    grave.swap(impl->graveyard);
     impl_ = nullptr;
     for (Action* a : all) a->release();
     for (Action* a : grave) a->release();
     delete impl;
 }
 
+void ActionManager::setCompiledTracksEnabled(bool on) {
+    if (impl_) impl_->compiledTracks = on;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     ENG_ASSERT(action && target, "addAction: null action or target");
     if (!action || !target || !impl_) return;
     ENG_ASSERT(action->getTarget() == nullptr, "addAction: action already running (use clone())");
-    TargetRec* r = impl_->findOrCreate(target, paused);
+    Impl& m = *impl_;
+    const size_t i = m.findOrCreate(target, paused);
     action->retain();
-    r->slots.push_back(Slot{action, impl_->ticking ? impl_->tick : 0});
-    ++r->live;
-    action->startWithTarget(target);
+    Slot& s = m.appendSlot(i);
+    s.action = action;
+    s.addedTick = m.ticking ? m.tick : 0;
+    s.compiled = m.compiledTracks && actionstore::compile(action, s.track);
+    ++m.records[i].live;
+    if (s.compiled) actionstore::start(s.track, target);
+    else action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !impl_) return;
-    TargetRec* r = impl_->find(action->getOriginalTarget());
-    if (!r) return;
-    for (size_t j = 0; j < r->slots.size(); ++j)
-        if (r->slots[j].action == action) {
-            impl_->removeSlot(r, j);
-            break;
-        }
-    impl_->flush();
+    impl_->removeWhere(action->getOriginalTarget(), false, [action](Action* a) { return a == action; });
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (!impl_) return;
-    TargetRec* r = impl_->find(target);
-    if (!r) return;
-    for (size_t j = 0; j < r->slots.size(); ++j)
-        if (r->slots[j].action) impl_->removeSlot(r, j);
-    impl_->flush();
+    if (!impl_ || impl_->byNode.empty()) return;
+    impl_->removeWhere(target, true, [](Action*) { return true; });
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!impl_) return;
-    TargetRec* r = impl_->find(target);
-    if (!r) return;
-    for (size_t j = 0; j < r->slots.size(); ++j) {
-        Action* a = r->slots[j].action;
-        if (a && a->getTag() == tag) {
-            impl_->removeSlot(r, j);
-            break;
-        }
-    }
-    impl_->flush();
+    impl_->removeWhere(target, false, [tag](Action* a) { return a->getTag() == tag; });
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!impl_) return;
-    TargetRec* r = impl_->find(target);
-    if (!r) return;
-    for (size_t j = 0; j < r->slots.size(); ++j) {
-        Action* a = r->slots[j].action;
-        if (a && a->getTag() == tag) impl_->removeSlot(r, j);
-    }
-    impl_->flush();
+    impl_->removeWhere(target, true, [tag](Action* a) { return a->getTag() == tag; });
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (!impl_) return nullptr;
-    TargetRec* r = impl_->find(target);
-    if (!r) return nullptr;
-    for (const Slot& s : r->slots)
-        if (s.action && s.action->getTag() == tag) return s.action;
+    const size_t i = impl_->find(target);
+    if (i == Impl::kNone) return nullptr;
+    const TargetRec& r = impl_->records[i];
+    for (size_t j = 0; j < r.count; ++j) {
+        Action* a = r.slot(j).action;
+        if (a && a->getTag() == tag) return a;
+    }
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     if (!impl_) return 0;
-    TargetRec* r = impl_->find(target);
-    return r ? r->live : 0;
+    const size_t i = impl_->find(target);
+    return i == Impl::kNone ? 0 : impl_->records[i].live;
 }
 
 void ActionManager::pauseTarget(Node* target) {
     if (!impl_) return;
-    if (TargetRec* r = impl_->find(target)) r->paused = true;
+    const size_t i = impl_->find(target);
+    if (i != Impl::kNone) impl_->records[i].paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
     if (!impl_) return;
-    if (TargetRec* r = impl_->find(target)) r->paused = false;
-}
-
-void ActionManager::update(float dt) {
-    Impl& m = *impl_;
-    if (m.ticking) return; // no re-entrant ticks
-    ++m.tick;
-    const uint64_t tick = m.tick;
-    m.ticking = 1;
-    const size_t nt = m.targets.size();
-    for (size_t i = 0; i < nt; ++i) {
-        TargetRec* r = m.targets[i];
-        if (r->paused || r->live == 0) continue;
-        const size_t na = r->slots.size();
-        for (size_t j = 0; j < na; ++j) {
-            Slot s = r->slots[j];
-            if (!s.action || s.addedTick == tick) continue;
-            if (r->paused) break; // paused by an earlier action's callback
-            s.action->step(dt);
-            if (r->slots[j].action == s.action && s.action->isDone()) m.removeSlot(r, j);
-        }
-    }
-    m.ticking = 0;
-    m.flush();
+    const size_t i = impl_->find(target);
+    if (i != Impl::kNone) impl_->records[i].paused = false;
 }
 
 size_t ActionManager::totalActions() const {
     if (!impl_) return 0;
     size_t n = 0;
-    for (TargetRec* r : impl_->targets) n += r->live;
+    for (const TargetRec& r : impl_->records) n += r.live;
     return n;
+}
+
+size_t ActionManager::compiledActions() const {
+    if (!impl_) return 0;
+    size_t n = 0;
+    for (const TargetRec& r : impl_->records)
+        for (size_t j = 0; j < r.count; ++j) n += r.slot(j).action && r.slot(j).compiled;
+    return n;
+}
+
+double ActionManager::trackedElapsed(const ActionInterval* a) const {
+    if (!impl_ || !a) return -1;
+    const size_t i = impl_->find(a->getOriginalTarget());
+    if (i == Impl::kNone) return -1;
+    const TargetRec& r = impl_->records[i];
+    for (size_t j = 0; j < r.count; ++j) {
+        const Slot& s = r.slot(j);
+        if (!s.action || !s.compiled) continue;
+        const double e = actionstore::elapsedOf(s.track, a);
+        if (e >= 0) return e;
+    }
+    return -1;
+}
+
+void ActionManager::trackedActionStopped(const Action* a) {
+    if (!impl_ || !a) return;
+    Impl& m = *impl_;
+    Impl::Call call(m);
+    const size_t i = m.find(a->getOriginalTarget());
+    if (i == Impl::kNone) return;
+    for (size_t j = 0; j < m.records[i].count; ++j) {
+        Slot& s = m.records[i].slot(j);
+        if (s.action && s.compiled) actionstore::stoppedFromOutside(s.track, a);
+    }
 }
 
 } // namespace eng

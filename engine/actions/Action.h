@@ -23,12 +23,17 @@
 // Actions are reference-counted; `create` returns them autoreleased and the
 // node retains what it runs. Composite actions retain their members. An
 // action instance runs on one target at a time; use clone() to run a copy.
+// A running action is stepped and stopped by the ActionManager (through its
+// node: stopAction, stopAllActions, cleanup); code does not call step() on
+// it. The manager runs common action trees from compiled run state (see
+// ActionStore.h) with the same results.
 
 #include "engine/base/Object.h"
 
 namespace eng {
 
 class Node;
+struct ActionStoreAccess;
 
 class Action : public Object {
 public:
@@ -50,9 +55,12 @@ public:
     int getTag() const { return tag_; }
 
 protected:
+    friend struct ActionStoreAccess;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = -1;
+    // Its run state is held by the action manager's compiled track.
+    bool tracked_ = false;
 };
 
 // An action with a duration (instant actions have duration 0).
@@ -76,10 +84,11 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
-    double getElapsed() const { return elapsed_; }
+    double getElapsed() const;
     ActionInterval* clone() const override = 0;
 
 protected:
+    friend struct ActionStoreAccess;
     double elapsed_ = 0;
     bool firstTick_ = true;
 };
@@ -112,6 +121,17 @@ public:
     void resumeTarget(Node* target);
     void update(float dt);
     size_t totalActions() const;
+
+    // Compiled tracks on (the default) or off: off, every action runs as an
+    // object (tests compare the two; benchmarks measure both). Affects
+    // actions started afterwards.
+    void setCompiledTracksEnabled(bool on);
+    // Running actions that run as compiled tracks.
+    size_t compiledActions() const;
+    // Elapsed time of an interval whose run state a track holds.
+    double trackedElapsed(const ActionInterval* a) const;
+    // A tracked action was stopped directly (not through the manager).
+    void trackedActionStopped(const Action* a);
 
 private:
     struct Impl;

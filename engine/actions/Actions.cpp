@@ -2,6 +2,7 @@
 
 #include "engine/actions/Actions.h"
 
+#include "engine/actions/ActionStore.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -21,12 +22,7 @@ ActionInterval* asInterval(FiniteTimeAction* a) { return dynamic_cast<ActionInte
 
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-inline uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-    float v = std::round(a + (float(b) - float(a)) * t);
-    if (v < 0) v = 0;
-    if (v > 255) v = 255;
-    return static_cast<uint8_t>(v);
-}
+using actionstore::lerpByte;
 
 std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& v) {
     std::vector<FiniteTimeAction*> out;
@@ -590,10 +586,7 @@ RotateTo* RotateTo::clone() const { return create(duration_, to_); }
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getRotation();
-    float diff = std::fmod(to_ - start_, 360.0f);
-    if (diff > 180.0f) diff -= 360.0f;
-    if (diff < -180.0f) diff += 360.0f;
-    delta_ = diff;
+    delta_ = actionstore::shortTurn(start_, to_);
 }
 
 void RotateTo::update(float t) {

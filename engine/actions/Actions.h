@@ -32,6 +32,7 @@ public:
     void update(float t) override;
 
 private:
+    friend struct ActionStoreAccess;
     std::vector<FiniteTimeAction*> actions_;
     size_t current_ = 0;
     bool started_ = false;
@@ -91,6 +92,7 @@ public:
     bool isDone() const override { return false; }
 
 private:
+    friend struct ActionStoreAccess;
     ActionInterval* inner_ = nullptr;
 };
 
@@ -176,6 +178,7 @@ public:
     void update(float t) override;
 
 protected:
+    friend struct ActionStoreAccess;
     Vec2 delta_, start_, previous_;
 };
 
@@ -190,6 +193,7 @@ public:
     void update(float t) override;
 
 private:
+    friend struct ActionStoreAccess;
     Vec2 to_;
 };
 
@@ -202,6 +206,7 @@ public:
     void update(float t) override;
 
 protected:
+    friend struct ActionStoreAccess;
     float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
 
@@ -214,6 +219,7 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
+    friend struct ActionStoreAccess;
     float factorX_ = 1, factorY_ = 1;
 };
 
@@ -226,6 +232,7 @@ public:
     void update(float t) override;
 
 private:
+    friend struct ActionStoreAccess;
     float to_ = 0, start_ = 0, delta_ = 0;
 };
 
@@ -238,6 +245,7 @@ public:
     void update(float t) override;
 
 private:
+    friend struct ActionStoreAccess;
     float delta_ = 0, start_ = 0;
 };
 
@@ -249,6 +257,7 @@ public:
     void update(float t) override;
 
 protected:
+    friend struct ActionStoreAccess;
     uint8_t to_ = 255, from_ = 255;
 };
 

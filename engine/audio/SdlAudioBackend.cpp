@@ -2,6 +2,22 @@
 
 #include "engine/base/Log.h"
 
+namespace eng {
+namespace {
+// Effects play at the channels' full volume: their headroom is in the
+// sounds themselves. The same one-shot effect asked for again within 50 ms
+// (three celebration sprites in one frame, several tiles bouncing at once)
+// would only add up to a louder copy of itself, and clip: it plays once.
+constexpr int kEffectVolume = 128; // of 128
+constexpr int kRestartWindowMillis = 50;
+} // namespace
+
+SdlAudioBackend::MixPolicy SdlAudioBackend::mixPolicy() {
+    const Options o;
+    return {o.frequency, o.chunkSize, o.channels, kEffectVolume, kRestartWindowMillis};
+}
+} // namespace eng
+
 #ifndef GAME_WITH_WINDOW
 
 namespace eng {
@@ -68,6 +84,8 @@ struct SdlAudioBackend::Impl {
     Options options;
     std::unordered_map<std::string, Mix_Chunk*> cache; // resolved path -> decoded effect
     std::vector<int> channelId;                         // id playing on each channel, or -1
+    std::vector<std::chrono::steady_clock::time_point> channelStart; // when each channel's effect began
+    std::vector<bool> channelLoops;                     // each channel's effect loops
     int nextId = 1;
     Mix_Music* music = nullptr;
     int musicId = kInvalidAudioId;
@@ -162,6 +180,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(const Options& options) {
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->channelId.assign(size_t(channels), kInvalidAudioId);
+    impl->channelStart.assign(size_t(channels), std::chrono::steady_clock::time_point());
+    impl->channelLoops.assign(size_t(channels), false);
     Impl* raw = impl.get();
     impl->worker = std::thread([raw] { raw->workerLoop(); });
     return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(std::move(impl)));
@@ -197,13 +217,24 @@ SdlAudioBackend::~SdlAudioBackend() {
 int SdlAudioBackend::playEffect(const std::string& file, bool loop) {
     Mix_Chunk* c = impl_->chunkFor(file);
     if (!c) return kInvalidAudioId;
+    const auto now = std::chrono::steady_clock::now();
+    if (!loop) {
+        for (size_t ch = 0; ch < impl_->channelId.size(); ++ch) {
+            if (impl_->channelLoops[ch] || !Mix_Playing(int(ch)) || Mix_GetChunk(int(ch)) != c) continue;
+            if (now - impl_->channelStart[ch] < std::chrono::milliseconds(kRestartWindowMillis))
+                return impl_->channelId[ch]; // the copy just started is this sound
+        }
+    }
     int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (ch < 0 || ch >= int(impl_->channelId.size())) {
         logError("audio: no free channel for '%s'", file.c_str());
         return kInvalidAudioId;
     }
+    Mix_Volume(ch, kEffectVolume);
     int id = impl_->nextId++;
     impl_->channelId[size_t(ch)] = id;
+    impl_->channelStart[size_t(ch)] = now;
+    impl_->channelLoops[size_t(ch)] = loop;
     return id;
 }
 

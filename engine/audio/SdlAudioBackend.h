@@ -30,6 +30,17 @@ public:
         size_t maxFileBytes = 32u << 20;
     };
 
+    // How effects are mixed, for tools that mix the game's sounds the way
+    // this backend does: the device's rate and buffer (sample frames), the
+    // channels of default Options, each effect's channel volume (0..128),
+    // and the restart rule: an effect asked for again while a copy of it has
+    // played for less than restartWindowMillis is not started a second time
+    // (0: every start plays).
+    struct MixPolicy {
+        int frequency, chunkSize, channels, effectVolume, restartWindowMillis;
+    };
+    static MixPolicy mixPolicy();
+
     // Opens the audio device. Nullptr (one log line) when there is none; the
     // caller then keeps the silent backend.
     static std::unique_ptr<SdlAudioBackend> open();

@@ -80,6 +80,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    updateLetterbox();
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
@@ -101,6 +102,7 @@ void Director::replaceScene(Scene* scene) {
     // Released at the end of the frame: code inside the old scene's
     // callbacks stays valid until it returns.
     old->autorelease();
+    updateLetterbox();
     if (running_ == scene && !scene->isRunning()) {
         scene->onEnter();
         scene->onEnterTransitionDidFinish();
@@ -124,8 +126,15 @@ void Director::mainLoopStep(float dt) {
         actions_->update(dt * scheduler_->timeScale());
         // In the background nothing is drawn or presented: the surface may be
         // gone, and a hidden picture is power spent for nothing.
+        // A scene built this frame and never shown dropped the letterbox of
+        // the running one; it is back before anything is drawn.
+        updateLetterbox();
         phase_ = Phase::Draw;
-        if (renderer_ && running_) running_->visit(renderer_, Affine::identity(), true);
+        if (renderer_ && running_) {
+            const bool viewChanged = visitedEpoch_ != viewEpoch_;
+            visitedEpoch_ = viewEpoch_;
+            running_->visit(renderer_, Affine::identity(), viewChanged);
+        }
         if (afterFrame_) afterFrame_();
     }
     AutoreleasePool::instance().drain();
@@ -158,6 +167,9 @@ void Director::resume() { paused_ = false; }
 
 void Director::setFrameSize(float w, float h) {
     frameSize_ = Size(w, h);
+    // The new frame's own area first; relayoutRunningScene (or the next
+    // frame) decides whether the running scene is letterboxed in it.
+    letterbox_ = Scene::Layout();
     applyPolicy();
 }
 
@@ -166,20 +178,26 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
     if (!(w > 0 && h > 0)) return;
     designSize_ = Size(w, h);
     policy_ = p;
+    letterbox_ = Scene::Layout(); // as for a new frame size
     applyPolicy();
 }
 
 void Director::applyPolicy() {
+    ++viewEpoch_;
     const float fw = frameSize_.width, fh = frameSize_.height;
-    float dw = designSize_.width, dh = designSize_.height;
+    const bool boxed = isLetterboxed();
+    float dw = boxed ? letterbox_.visible.width : designSize_.width;
+    float dh = boxed ? letterbox_.visible.height : designSize_.height;
     if (fw <= 0 || fh <= 0 || dw <= 0 || dh <= 0) {
         scaleX_ = scaleY_ = 1;
-        winSize_ = designSize_;
+        winSize_ = Size(dw, dh);
         viewportOrigin_ = Vec2();
+        if (visibleListener_) visibleListener_();
         return;
     }
     float sx = fw / dw, sy = fh / dh;
-    switch (policy_) {
+    // A letterboxed scene is shown whole: its layout area fits the frame.
+    switch (boxed ? ResolutionPolicy::ShowAll : policy_) {
     case ResolutionPolicy::ExactFit: break;
     case ResolutionPolicy::NoBorder: sx = sy = std::max(sx, sy); break;
     case ResolutionPolicy::ShowAll: sx = sy = std::min(sx, sy); break;
@@ -196,16 +214,72 @@ void Director::applyPolicy() {
     scaleY_ = sy;
     winSize_ = Size(dw, dh);
     viewportOrigin_ = Vec2((fw - dw * sx) / 2, (fh - dh * sy) / 2);
+    if (visibleListener_) visibleListener_();
+}
+
+// --- the running scene across frame changes --------------------------------------
+
+void Director::setLetterbox(const Scene::Layout& laidFor) {
+    if (laidFor == letterbox_) return;
+    letterbox_ = laidFor;
+    applyPolicy();
+}
+
+void Director::beginSceneLayout() { setLetterbox(Scene::Layout()); }
+
+void Director::updateLetterbox() {
+    const Scene::Layout laidFor = running_ ? running_->layout() : Scene::Layout();
+    if (isLetterboxed() && laidFor == letterbox_) return;
+    setLetterbox(Scene::Layout());
+    // The frame's own area now; a scene laid out for another size is
+    // letterboxed (one that only misses new insets is left as it is).
+    if (laidFor.visible != getVisibleSize() && laidFor.visible.width > 0 && laidFor.visible.height > 0)
+        setLetterbox(laidFor);
+}
+
+void Director::relayoutRunningScene() {
+    setLetterbox(Scene::Layout());
+    if (!running_) return;
+    const Scene::Layout now = currentLayout();
+    if (running_->layout() == now) return;
+    if (running_->relayout()) {
+        running_->layout_ = now;
+        running_->setContentSize(now.visible);
+    }
+    updateLetterbox();
+}
+
+void Director::setSafeAreaInsets(float left, float top, float right, float bottom) {
+    auto clean = [](float v) { return v > 0 ? v : 0.0f; };
+    insetL_ = clean(left);
+    insetT_ = clean(top);
+    insetR_ = clean(right);
+    insetB_ = clean(bottom);
+    if (visibleListener_) visibleListener_();
+}
+
+Rect Director::getSafeArea() const {
+    if (isLetterboxed()) return letterbox_.safe;
+    const Size vis = getVisibleSize();
+    const Vec2 o = getVisibleOrigin();
+    // Frame pixels (y down) to design points (y up), then kept within the
+    // visible area (insets may lie in a letterbox band).
+    const Vec2 topLeft = convertToGL(Vec2(insetL_, insetT_));
+    const Vec2 bottomRight = convertToGL(Vec2(frameSize_.width - insetR_, frameSize_.height - insetB_));
+    const float x0 = std::max(o.x, topLeft.x), x1 = std::min(o.x + vis.width, bottomRight.x);
+    const float y0 = std::max(o.y, bottomRight.y), y1 = std::min(o.y + vis.height, topLeft.y);
+    if (x1 <= x0 || y1 <= y0) return Rect(o, vis); // insets larger than the screen: ignored
+    return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 Size Director::getVisibleSize() const {
-    if (policy_ == ResolutionPolicy::NoBorder)
+    if (policy_ == ResolutionPolicy::NoBorder && !isLetterboxed())
         return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
     return winSize_;
 }
 
 Vec2 Director::getVisibleOrigin() const {
-    if (policy_ == ResolutionPolicy::NoBorder) {
+    if (policy_ == ResolutionPolicy::NoBorder && !isLetterboxed()) {
         Size v = getVisibleSize();
         return Vec2((winSize_.width - v.width) / 2, (winSize_.height - v.height) / 2);
     }

@@ -21,6 +21,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/math/Geometry.h"
+#include "engine/scene/Node.h" // Scene::Layout
 
 #include <functional>
 
@@ -28,9 +29,7 @@ namespace eng {
 
 class ActionManager;
 class EventDispatcher;
-class Node;
 class Renderer;
-class Scene;
 class Scheduler;
 
 enum class ResolutionPolicy {
@@ -99,6 +98,38 @@ public:
     Vec2 convertToGL(const Vec2& pixel) const;
     Vec2 convertToUI(const Vec2& gl) const;
 
+    // --- the running scene across frame changes ------------------------------
+    // A scene is laid out for the visible area and safe area it finds when
+    // it is built (Scene::layout()). After the frame or the insets changed,
+    // relayoutRunningScene() asks the running scene to re-lay for the new
+    // area (Scene::relayout()). One that cannot keeps its layout and is shown
+    // letterboxed: its whole layout area scaled to fit the frame, centred,
+    // with touches mapped into it, until it is replaced. While letterboxed,
+    // everything the director answers (visible size and origin, win size,
+    // safe area, conversions, the renderer's projection and viewport) is the
+    // letterboxed area's, so nodes added to that scene fit it; a scene built
+    // meanwhile gets the frame's (see beginSceneLayout). The check runs by
+    // itself at every hand-over and before every frame is drawn, so a frame
+    // change that nobody reports still ends up letterboxed.
+    void relayoutRunningScene();
+    bool isLetterboxed() const { return letterbox_.visible.width > 0; }
+    // Called by Scene::init: the letterbox (if any) is dropped while the
+    // new scene is built, so that it is laid out for the frame.
+    void beginSceneLayout();
+    // The layout a scene built now gets.
+    Scene::Layout currentLayout() const { return {getVisibleSize(), getSafeArea()}; }
+    // Called after the visible area that code lays out for changed (frame
+    // size, policy, a letterbox set or dropped): the game updates the
+    // values it derives from it (its content scale).
+    void setVisibleAreaListener(std::function<void()> fn) { visibleListener_ = std::move(fn); }
+
+    // Safe-area insets in frame pixels (notch, rounded corners, gesture
+    // bar), as the host reports them; negative values count as 0.
+    void setSafeAreaInsets(float left, float top, float right, float bottom);
+    // The part of the visible area outside the insets, in design points
+    // (a letterboxed scene's: the one it was laid out for).
+    Rect getSafeArea() const;
+
     // Content scale: texture pixels per point for the chosen resource set.
     void setContentScaleFactor(float s) { contentScale_ = s; }
     float getContentScaleFactor() const { return contentScale_; }
@@ -125,6 +156,11 @@ private:
     Director();
     ~Director();
     void applyPolicy();
+    // Letterbox the running scene when its layout is not the frame's, drop
+    // the letterbox when it is.
+    void updateLetterbox();
+    // The running scene's layout shown letterboxed; an empty one: none.
+    void setLetterbox(const Scene::Layout& laidFor);
 
     Scene* running_ = nullptr;
     Scheduler* scheduler_ = nullptr;
@@ -145,6 +181,12 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     Vec2 viewportOrigin_; // pixels
     float contentScale_ = 1;
+    Scene::Layout letterbox_; // layout of the letterboxed running scene; empty: none
+    float insetL_ = 0, insetT_ = 0, insetR_ = 0, insetB_ = 0; // frame pixels
+    std::function<void()> visibleListener_;
+    // Bumped when the frame size or the design resolution changes: the next
+    // frame's visit recomputes every world transform.
+    uint64_t viewEpoch_ = 1, visitedEpoch_ = 0;
 };
 
 } // namespace eng

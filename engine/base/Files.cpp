@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,13 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Names remembered at most; a lookup beyond starts afresh (names come from
+// the game and its data, so this is only a bound against odd callers).
+constexpr size_t kMaxRemembered = 8192;
+
+// A file was written, renamed or removed: what was found or missed may differ.
+void filesChanged() { Files::instance().forgetResolvedPaths(); }
+
 } // namespace
 
 Files& Files::instance() {
@@ -79,6 +87,7 @@ void Files::setSearchPaths(const std::vector<std::string>& paths) {
         searchPaths_.clear();
     }
     for (const auto& p : paths) addSearchPath(p);
+    forgetResolvedPaths();
 }
 
 void Files::addSearchPath(const std::string& path, bool front) {
@@ -86,11 +95,14 @@ void Files::addSearchPath(const std::string& path, bool front) {
     // Stored absolute: a resolved name is then absolute too, and resolving it
     // again (a cache that re-asks with the full path) finds the same file.
     std::string p = withSlash(absolutePath(path));
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& existing : searchPaths_)
-        if (existing == p) return;
-    if (front) searchPaths_.insert(searchPaths_.begin(), p);
-    else searchPaths_.push_back(p);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& existing : searchPaths_)
+            if (existing == p) return;
+        if (front) searchPaths_.insert(searchPaths_.begin(), p);
+        else searchPaths_.push_back(p);
+    }
+    forgetResolvedPaths();
 }
 
 std::vector<std::string> Files::searchPaths() const {
@@ -103,12 +115,22 @@ void Files::setWritablePath(const std::string& dir) {
     // search paths (where it is the last entry) are the same file.
     writable_ = dir.empty() ? std::string() : withSlash(absolutePath(dir));
     if (!writable_.empty()) createDirectories(writable_);
+    forgetResolvedPaths();
 }
 
-std::string Files::fullPath(const std::string& name) const {
-    if (name.empty()) return std::string();
-    if (isAbsolute(name)) return isFile(name) ? name : std::string();
+void Files::forgetResolvedPaths() {
     std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.clear();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Files::forget(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.erase(name);
+}
+
+std::string Files::resolve(const std::string& name) const {
+    if (isAbsolute(name)) return isFile(name) ? name : std::string();
     for (const auto& root : searchPaths_) {
         std::string candidate = root + name;
         if (isFile(candidate)) return candidate;
@@ -118,10 +140,35 @@ std::string Files::fullPath(const std::string& name) const {
     return std::string();
 }
 
+std::string Files::fullPath(const std::string& name) const {
+    if (name.empty()) return std::string();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = resolved_.find(name);
+    if (it != resolved_.end()) return it->second;
+    std::string path = resolve(name);
+    if (resolved_.size() >= kMaxRemembered) resolved_.clear();
+    resolved_.emplace(name, path);
+    return path;
+}
+
+namespace {
+// Reads through a resolution; a remembered file that has gone since is
+// looked for once more.
+template <class Out>
+bool readResolved(const Files& files, const std::string& name, Out& out, size_t maxBytes,
+                  const std::function<void()>& forget) {
+    std::string path = files.fullPath(name);
+    if (path.empty()) return false;
+    if (readWhole(path, out, maxBytes)) return true;
+    forget();
+    const std::string again = files.fullPath(name);
+    return !again.empty() && again != path && readWhole(again, out, maxBytes);
+}
+} // namespace
+
 std::string Files::readText(const std::string& name, bool* ok, size_t maxBytes) const {
     std::string out;
-    std::string path = fullPath(name);
-    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    bool good = readResolved(*this, name, out, maxBytes, [&] { forget(name); });
     if (!good) out.clear();
     if (ok) *ok = good;
     return out;
@@ -129,8 +176,7 @@ std::string Files::readText(const std::string& name, bool* ok, size_t maxBytes) 
 
 std::vector<uint8_t> Files::readBytes(const std::string& name, bool* ok, size_t maxBytes) const {
     std::vector<uint8_t> out;
-    std::string path = fullPath(name);
-    bool good = !path.empty() && readWhole(path, out, maxBytes);
+    bool good = readResolved(*this, name, out, maxBytes, [&] { forget(name); });
     if (!good) out.clear();
     if (ok) *ok = good;
     return out;
@@ -142,6 +188,7 @@ bool Files::writeFile(const std::string& path, const std::string& data) {
         logError("files: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    filesChanged();
     bool good = writeAll(fd, data);
     good = (::close(fd) == 0) && good;
     return good;
@@ -158,6 +205,7 @@ bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
     bool good = writeAll(fd, data) && ::fsync(fd) == 0;
     good = (::close(fd) == 0) && good;
     if (good && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        filesChanged();
         // Make the rename itself durable.
         std::string dir = fs::path(path).parent_path().string();
         int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -207,16 +255,23 @@ bool Files::createDirectories(const std::string& path) {
     return isDirectory(path);
 }
 
-bool Files::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Files::removeFile(const std::string& path) {
+    const bool done = ::unlink(path.c_str()) == 0;
+    if (done) filesChanged();
+    return done;
+}
 
 bool Files::removeDirectory(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
+    filesChanged();
     return !ec && !isDirectory(path);
 }
 
 bool Files::renameFile(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    const bool done = ::rename(from.c_str(), to.c_str()) == 0;
+    if (done) filesChanged();
+    return done;
 }
 
 int64_t Files::fileSize(const std::string& path) {

@@ -4,10 +4,19 @@
 // against the search paths in order; absolute paths are used as they are.
 // Any thread: loader threads resolve names while the main thread may add a
 // search path (a house-ad creative's folder, once it is installed).
+//
+// Resolutions are remembered by name, found or not, so a name costs the walk
+// over the search paths once: they are forgotten when the search paths or
+// the writable directory change, and whenever a file is written, renamed or
+// removed through Files (or archives are unpacked). Code that creates or
+// removes resource files by other means calls forgetResolvedPaths(). A
+// remembered file that has gone is looked for again when read.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -32,6 +41,12 @@ public:
     // Absolute paths answer themselves when the file exists.
     std::string fullPath(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+
+    // Forgets every remembered resolution (see above).
+    void forgetResolvedPaths();
+    // Changes whenever resolutions are forgotten: caches of their own keyed
+    // by resource name compare it.
+    uint64_t resolutionGeneration() const { return generation_.load(std::memory_order_acquire); }
 
     // Whole-file reads through fullPath. `ok` (optional) tells a missing or
     // unreadable file from an empty one. `maxBytes` bounds what is read; a
@@ -59,9 +74,14 @@ public:
     static std::vector<std::string> listDirectory(const std::string& path); // names only
 
 private:
-    mutable std::mutex mutex_; // guards searchPaths_
+    std::string resolve(const std::string& name) const; // with mutex_ held
+    void forget(const std::string& name) const;
+
+    mutable std::mutex mutex_; // guards searchPaths_ and resolved_
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    mutable std::unordered_map<std::string, std::string> resolved_; // name -> path ("" = none)
+    std::atomic<uint64_t> generation_{1};
 };
 
 } // namespace eng

@@ -5,6 +5,8 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
+
 namespace eng {
 
 namespace {
@@ -40,17 +42,15 @@ struct DepthBound {
     bool EndArray(SizeType elements) { --depth; return doc.EndArray(elements); }
 };
 
-} // namespace
-
-bool parseJson(rapidjson::Document& doc, const char* data, size_t size, std::string* error, int maxDepth) {
+// Fills `doc` from the reader's events over `in`, bounded in depth.
+template <unsigned Flags, class Stream>
+bool parseStream(rapidjson::Document& doc, Stream& in, std::string* error, int maxDepth) {
     rapidjson::ParseResult result;
     bool tooDeep = false;
     auto generate = [&](rapidjson::Document& target) {
-        rapidjson::MemoryStream bytes(data ? data : "", data ? size : 0);
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
         rapidjson::Reader reader;
         DepthBound bound{target, maxDepth};
-        result = reader.Parse<rapidjson::kParseIterativeFlag>(in, bound);
+        result = reader.Parse<Flags | rapidjson::kParseIterativeFlag>(in, bound);
         tooDeep = bound.tooDeep;
         return !result.IsError();
     };
@@ -64,6 +64,22 @@ bool parseJson(rapidjson::Document& doc, const char* data, size_t size, std::str
         *error += " at offset " + std::to_string(result.Offset());
     }
     return false;
+}
+
+} // namespace
+
+bool parseJson(rapidjson::Document& doc, const char* data, size_t size, std::string* error, int maxDepth) {
+    rapidjson::MemoryStream bytes(data ? data : "", data ? size : 0);
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
+    return parseStream<rapidjson::kParseDefaultFlags>(doc, in, error, maxDepth);
+}
+
+bool parseJsonInPlace(rapidjson::Document& doc, char* text, size_t size, std::string* error, int maxDepth) {
+    // In place the text ends at its first NUL; a text with one inside is
+    // read the ordinary way, so both give the same answer.
+    if (!text || std::memchr(text, 0, size)) return parseJson(doc, text, size, error, maxDepth);
+    rapidjson::InsituStringStream in(text);
+    return parseStream<rapidjson::kParseInsituFlag>(doc, in, error, maxDepth);
 }
 
 } // namespace eng

@@ -25,5 +25,10 @@ inline bool parseJson(rapidjson::Document& doc, const std::string& text, std::st
                       int maxDepth = kMaxJsonDepth) {
     return parseJson(doc, text.data(), text.size(), error, maxDepth);
 }
+// The same, in place: the document's strings point into `text` (`size` bytes
+// followed by a NUL), which it changes and which must outlive it. Faster for
+// large files, as no string is copied.
+bool parseJsonInPlace(rapidjson::Document& doc, char* text, size_t size, std::string* error = nullptr,
+                      int maxDepth = kMaxJsonDepth);
 
 } // namespace eng

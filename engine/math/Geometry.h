@@ -54,6 +54,8 @@ struct Rect {
         return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
     Rect unionWith(const Rect& r) const;
+    constexpr bool operator==(const Rect& r) const { return origin == r.origin && size == r.size; }
+    constexpr bool operator!=(const Rect& r) const { return !(*this == r); }
 };
 
 // 2D affine transform mapping (x, y) to (a*x + c*y + tx, b*x + d*y + ty).
@@ -69,6 +71,9 @@ struct Affine {
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const;
+    bool operator==(const Affine& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
+    }
 };
 
 struct Color3B {

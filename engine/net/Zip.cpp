@@ -1,5 +1,6 @@
 #include "engine/net/Zip.h"
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
 #include <zip.h>
@@ -260,10 +261,12 @@ UnzipResult unzipToDirectory(const std::string& archivePath, const std::string& 
             // are dropped so no temporary is left behind.
             std::string why = "cannot move " + dest + " into place: " + std::strerror(errno);
             for (auto& [t, d] : staged) ::unlink(t.c_str());
+            Files::instance().forgetResolvedPaths();
             return fail(archivePath, why);
         }
     }
     result.ok = true;
+    Files::instance().forgetResolvedPaths();
     return result;
 }
 

@@ -90,8 +90,9 @@ void Window::handleResize(int w, int h) {
     if (w <= 0 || h <= 0) return;
     pixW_ = w;
     pixH_ = h;
-    Director::instance()->setFrameSize(float(w), float(h));
     if (renderer_) renderer_->setWindowPixels(w, h);
+    if (onResize) onResize(w, h);
+    else Director::instance()->setFrameSize(float(w), float(h));
 }
 
 bool Window::pollEvents() {

@@ -5,8 +5,10 @@
 // (id 0) in design points. Main thread only. Without GAME_WITH_WINDOW the
 // class still links but never opens (displayAvailable() is false).
 //
-// Resizing the window sets the director's frame size, which reapplies the
-// design-resolution policy; the renderer's viewport follows.
+// Resizing the window calls onResize with the new drawable size (the game
+// routes it to its surface-changed handler); without one it sets the
+// director's frame size, which reapplies the design-resolution policy. The
+// renderer's viewport follows either way.
 //
 // open() attaches the renderer to the director and takes the director's
 // after-frame hook to end the frame and swap; a host that needs the hook
@@ -75,6 +77,9 @@ public:
     // Called when the window is minimised / restored (the application's
     // background and foreground hooks hang here).
     std::function<void()> onBackground, onForeground;
+    // Called when the drawable size changed (pixels), after the window's own
+    // size and the renderer's are updated.
+    std::function<void(int, int)> onResize;
     // The mouse as a touch (id 0, design points). When set, it receives the
     // touches instead of the director's dispatcher (a host that records its
     // input dispatches them itself). Losing the focus mid-drag cancels the

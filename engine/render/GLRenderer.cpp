@@ -336,8 +336,9 @@ void GLRenderer::submit(const Batch& b) {
     // still be reading would make the driver wait for it.
     glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb), b.vertices, GL_STREAM_DRAW);
-    if (b.quadsOnly && b.vertexCount / 4 <= impl_->quadIndexCapacity) {
-        // Quads share one static index pattern; nothing to upload.
+    if (b.quadsOnly) {
+        // Quads share one static index pattern, made for the largest batch
+        // the renderer sends; nothing to upload.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->quadIbo);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ibo);

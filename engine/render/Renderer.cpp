@@ -114,17 +114,18 @@ void Renderer::drawQuads(const Quad* quads, size_t count, Texture* texture, Shad
             beginBatch(texture, program, blend);
         size_t room = (kMaxBatchVertices - vertices_.size()) / 4;
         size_t n = std::min(room, count - done);
+        // A quad's vertices in the order tl, bl, tr, br: the standard index
+        // pattern draws them, so a batch of quads only needs indices once
+        // triangles join it (see drawTriangles).
+        const size_t at = vertices_.size();
         for (size_t i = 0; i < n; ++i) {
             const Quad& q = quads[done + i];
-            uint16_t base = static_cast<uint16_t>(vertices_.size());
             vertices_.push_back(q.tl);
             vertices_.push_back(q.bl);
             vertices_.push_back(q.tr);
             vertices_.push_back(q.br);
-            const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                     uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
-            indices_.insert(indices_.end(), idx, idx + 6);
         }
+        if (!batchQuadsOnly_) appendQuadIndices(at, vertices_.size());
         done += n;
     }
 }
@@ -146,9 +147,22 @@ void Renderer::drawTriangles(const Vertex* vertices, size_t vertexCount, const u
     if (!sameState(texture, program, blend) || vertices_.size() + vertexCount > kMaxBatchVertices)
         beginBatch(texture, program, blend);
     uint16_t base = static_cast<uint16_t>(vertices_.size());
-    batchQuadsOnly_ = false;
+    if (batchQuadsOnly_) {
+        // The quads already in the batch get their indices now.
+        appendQuadIndices(0, vertices_.size());
+        batchQuadsOnly_ = false;
+    }
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i) indices_.push_back(uint16_t(base + indices[i]));
+}
+
+void Renderer::appendQuadIndices(size_t from, size_t to) {
+    for (size_t v = from; v + 4 <= to; v += 4) {
+        const uint16_t base = static_cast<uint16_t>(v);
+        const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                 uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        indices_.insert(indices_.end(), idx, idx + 6);
+    }
 }
 
 void Renderer::flush() {
@@ -159,9 +173,9 @@ void Renderer::flush() {
     b.blend = batchBlend_;
     b.vertices = vertices_.data();
     b.vertexCount = vertices_.size();
-    b.indices = indices_.data();
-    b.indexCount = indices_.size();
     b.quadsOnly = batchQuadsOnly_;
+    b.indices = b.quadsOnly ? nullptr : indices_.data();
+    b.indexCount = b.quadsOnly ? b.vertexCount / 4 * 6 : indices_.size();
     if (!clips_.empty()) {
         const ClipState& c = clips_.back();
         b.stencil = c.writing ? Batch::Stencil::Write : Batch::Stencil::Test;

@@ -152,10 +152,10 @@ protected:
         BlendFunc blend;
         const Vertex* vertices = nullptr;
         size_t vertexCount = 0;
-        const uint16_t* indices = nullptr;
-        size_t indexCount = 0;
+        const uint16_t* indices = nullptr; // null for quadsOnly batches
+        size_t indexCount = 0;             // triangles * 3 either way
         // Every four vertices are one quad with the standard index pattern
-        // (0,1,2, 2,1,3), so a backend may use a shared index buffer.
+        // (0,1,2, 2,1,3): the backend draws them with a shared index buffer.
         bool quadsOnly = true;
         // Stencil mode at submission.
         enum class Stencil { Off, Write, Test } stencil = Stencil::Off;
@@ -194,6 +194,8 @@ protected:
 
 private:
     void beginBatch(Texture* t, ShaderProgram* p, BlendFunc b);
+    // The standard quad indices for vertices [from, to).
+    void appendQuadIndices(size_t from, size_t to);
     ShaderProgram* standardProgram();
     bool sameState(Texture* t, ShaderProgram* p, BlendFunc b) const;
 

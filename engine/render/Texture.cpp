@@ -279,7 +279,22 @@ std::string TextureCache::keyFor(const std::string& name) const {
     return Files::instance().fullPath(name);
 }
 
+Texture* TextureCache::byName(const std::string& name) {
+    const uint64_t gen = Files::instance().resolutionGeneration();
+    if (gen != namesGeneration_) {
+        names_.clear();
+        namesGeneration_ = gen;
+    }
+    auto it = names_.find(name);
+    return it == names_.end() ? nullptr : it->second;
+}
+
+void TextureCache::rememberName(const std::string& name, Texture* tex) {
+    if (tex && namesGeneration_ == Files::instance().resolutionGeneration()) names_[name] = tex;
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
+    if (Texture* t = byName(name)) return t;
     std::string key = keyFor(name);
     if (key.empty()) {
         auto it = textures_.find(name); // generated textures keyed by name
@@ -288,13 +303,17 @@ Texture* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     auto it = textures_.find(key);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+        rememberName(name, it->second);
+        return it->second;
+    }
     auto* t = new (std::nothrow) Texture();
     if (!t || !t->initWithFile(key)) {
         delete t;
         return nullptr;
     }
     textures_[key] = t;
+    rememberName(name, t);
     return t;
 }
 
@@ -344,6 +363,7 @@ void TextureCache::waitForLoader() {
 
 void TextureCache::addTexture(const std::string& key, Texture* tex) {
     if (!tex) return;
+    names_.clear(); // a generated texture may take a name a file had
     auto it = textures_.find(key);
     if (it != textures_.end()) {
         if (it->second == tex) return;
@@ -363,6 +383,7 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
 }
 
 void TextureCache::removeTexture(Texture* tex) {
+    names_.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second == tex) {
             it->second->release();
@@ -374,6 +395,7 @@ void TextureCache::removeTexture(Texture* tex) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& name) {
+    names_.clear();
     auto it = textures_.find(name);
     if (it == textures_.end()) it = textures_.find(keyFor(name));
     if (it == textures_.end()) return;
@@ -382,12 +404,14 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 }
 
 void TextureCache::removeAllTextures() {
+    names_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& kv : all) kv.second->release();
 }
 
 void TextureCache::removeUnusedTextures() {
+    names_.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1) {
             it->second->release();

@@ -91,7 +91,9 @@ private:
     bool paramsDirty_ = true;
 };
 
-// Textures by resolved file path. The cache retains what it holds.
+// Textures by resolved file path. The cache retains what it holds. A name
+// asked for before answers its texture without being resolved again (until
+// the files' resolutions are forgotten).
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -109,6 +111,9 @@ public:
     // skipped if the owner was destroyed meanwhile.
     void addImageAsync(const std::string& name, std::function<void(Texture*)> done,
                        Object* owner = nullptr);
+    // The texture a file of this name gave, when it was asked for by this
+    // name before; nullptr otherwise (nothing is looked up or loaded).
+    Texture* cachedImage(const std::string& name) { return byName(name); }
     // Registers an existing texture under a key (generated pictures).
     void addTexture(const std::string& key, Texture* tex);
 
@@ -135,7 +140,13 @@ private:
     TextureCache();
     struct Loader;
     std::string keyFor(const std::string& name) const;
+    Texture* byName(const std::string& name);
+    void rememberName(const std::string& name, Texture* tex);
     std::unordered_map<std::string, Texture*> textures_;
+    // name -> texture already in textures_ (not retained), valid for one
+    // generation of the files' resolutions.
+    std::unordered_map<std::string, Texture*> names_;
+    uint64_t namesGeneration_ = 0;
     Loader* loader_ = nullptr;
 };
 

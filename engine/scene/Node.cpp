@@ -15,6 +15,10 @@ namespace eng {
 namespace {
 
 uint64_t gArrival = 0;
+// World transforms computed so far: a node's stamp names one computation of
+// its world transform, so a child compares it with the stamp it was computed
+// from, whoever its parent was (0 is never a stamp).
+uint32_t gWorldStamps = 1;
 
 // Pauses or resumes the node's entries in every service, without touching
 // the node's own paused flag (used by onEnter/onExit and pause/resume).
@@ -75,6 +79,7 @@ void Node::addChild(Node* child, int localZOrder) {
     child->retain();
     insertChild(child, localZOrder);
     child->parent_ = this;
+    child->worldDirty_ = true;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) {
@@ -84,7 +89,7 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (child) child->tag_ = tag;
+    if (child) child->setTag(tag);
     addChild(child, localZOrder);
 }
 
@@ -98,6 +103,26 @@ void Node::insertChild(Node* child, int z) {
     child->orderOfArrival_ = ++gArrival;
     children_.push_back(child);
     childrenDirty_ = true;
+    if (tagIndex_) tagIndex_->emplace(child->tag_, child);
+}
+
+void Node::unindexTag(Node* child) const {
+    if (!tagIndex_) return;
+    auto range = tagIndex_->equal_range(child->tag_);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == child) {
+            tagIndex_->erase(it);
+            return;
+        }
+}
+
+void Node::setTag(int tag) {
+    if (tag == tag_) return;
+    if (parent_ && parent_->tagIndex_) {
+        parent_->unindexTag(this);
+        parent_->tagIndex_->emplace(tag, this);
+    }
+    tag_ = tag;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -115,7 +140,9 @@ void Node::detachChild(Node* child, size_t, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end() && child->parent_ == this) {
         children_.erase(it);
+        unindexTag(child);
         child->parent_ = nullptr;
+        child->worldDirty_ = true;
         child->updateDisplayedOpacity(255);
         child->updateDisplayedColor(Color3B::white());
         child->release(); // the parent's reference
@@ -134,8 +161,33 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
     if (children_.empty()) return;
     ChildSnapshot snap(children_);
+    // Every child exits (and is cleaned up) first, in order; then one pass
+    // takes them all out, where removing them one by one would shift the
+    // rest each time. Children added meanwhile stay.
+    for (Node* c : snap.v) {
+        if (c->parent_ != this) continue;
+        if (c->running_) c->onExit();
+        if (cleanup && c->parent_ == this) c->cleanup();
+    }
     for (Node* c : snap.v)
-        if (c->parent_ == this) removeChild(c, cleanup);
+        if (c->parent_ == this) c->detachPending_ = true;
+    std::vector<Node*> gone;
+    size_t w = 0;
+    for (Node* c : children_) {
+        if (c->detachPending_) gone.push_back(c);
+        else children_[w++] = c;
+    }
+    children_.resize(w);
+    if (gone.size() > 16 && tagIndex_) tagIndex_.reset(); // rebuilt when wanted
+    for (Node* c : gone) {
+        c->detachPending_ = false;
+        unindexTag(c);
+        c->parent_ = nullptr;
+        c->worldDirty_ = true;
+        c->updateDisplayedOpacity(255);
+        c->updateDisplayedColor(Color3B::white());
+        c->release(); // the parent's reference
+    }
 }
 
 void Node::removeFromParent(bool cleanup) {
@@ -156,7 +208,28 @@ void Node::sortChildren() const {
     });
 }
 
+namespace {
+// Children from which a node keeps its children by tag.
+constexpr size_t kIndexedChildren = 16;
+} // namespace
+
 Node* Node::getChildByTag(int tag) const {
+    if (!tagIndex_ && children_.size() >= kIndexedChildren) {
+        tagIndex_ = std::make_unique<std::unordered_multimap<int, Node*>>();
+        tagIndex_->reserve(children_.size());
+        for (Node* c : children_) tagIndex_->emplace(c->tag_, c);
+    }
+    if (tagIndex_) {
+        // The first in the children's order: z-order, then arrival.
+        Node* first = nullptr;
+        auto range = tagIndex_->equal_range(tag);
+        for (auto it = range.first; it != range.second; ++it) {
+            Node* c = it->second;
+            if (!first || c->z_ < first->z_ || (c->z_ == first->z_ && c->orderOfArrival_ < first->orderOfArrival_))
+                first = c;
+        }
+        return first;
+    }
     sortChildren();
     for (Node* c : children_)
         if (c->tag_ == tag) return c;
@@ -188,15 +261,17 @@ Scene* Node::getScene() const {
 void Node::setLocalZOrder(int z) {
     if (z == z_) return;
     z_ = z;
+    worldDirty_ = true;
     if (parent_) parent_->childrenDirty_ = true;
 }
 
-// --- geometry ------------------------------------------------------------------
-
-void Node::setPosition(const Vec2& p) {
-    position_ = p;
-    transformDirty_ = true;
+void Node::setVisible(bool v) {
+    // Hidden nodes are not visited: what moved meanwhile is caught up then.
+    if (v && !visible_) worldDirty_ = true;
+    visible_ = v;
 }
+
+// --- geometry ------------------------------------------------------------------
 
 void Node::setNormalizedPosition(const Vec2& p) {
     if (!parent_) {
@@ -209,52 +284,36 @@ void Node::setNormalizedPosition(const Vec2& p) {
 
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 Vec2 Node::getAnchorPointInPoints() const { return Vec2(anchor_.x * size_.width, anchor_.y * size_.height); }
 
 void Node::setIgnoreAnchorPointForPosition(bool v) {
     ignoreAnchor_ = v;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setContentSize(const Size& s) {
     size_ = s;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setScale(float s) {
     scaleX_ = scaleY_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setScaleX(float s) {
-    scaleX_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setScaleY(float s) {
-    scaleY_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setSkewX(float degrees) {
     skewX_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 void Node::setSkewY(float degrees) {
     skewY_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
-void Node::markTransformDirty() { transformDirty_ = true; }
 
 // --- opacity and colour ---------------------------------------------------------------
 
@@ -299,9 +358,32 @@ void Node::setCascadeColorEnabled(bool e) {
 // --- transforms ----------------------------------------------------------------------
 
 const Affine& Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+    if (transformDirty_) updateTransform();
+    return transform_;
+}
+
+// M = T(position) * R(-rotation) * S(scale) * K(skew) * T(-anchorInPoints);
+// without rotation and skew (most nodes) that is a scale and a translation.
+// Returned by value as well: a reader straight after would wait for the
+// stores to transform_ to land.
+inline Affine Node::updateTransform() const {
     transformDirty_ = false;
-    // M = T(position) * R(-rotation) * S(scale) * K(skew) * T(-anchorInPoints)
+    if (rotation_ != 0 || skewX_ != 0 || skewY_ != 0) {
+        updateTurnedTransform();
+        return transform_;
+    }
+    const float ax = anchor_.x * size_.width, ay = anchor_.y * size_.height;
+    float x = position_.x, y = position_.y;
+    if (ignoreAnchor_) {
+        x += ax;
+        y += ay;
+    }
+    const Affine m{scaleX_, 0, 0, scaleY_, x - scaleX_ * ax, y - scaleY_ * ay};
+    transform_ = m;
+    return m;
+}
+
+void Node::updateTurnedTransform() const {
     float c = 1, s = 0;
     if (rotation_ != 0) {
         float rad = -degToRad(rotation_);
@@ -322,7 +404,6 @@ const Affine& Node::getNodeToParentTransform() const {
     m.tx = x - (m.a * ap.x + m.c * ap.y);
     m.ty = y - (m.b * ap.x + m.d * ap.y);
     transform_ = m;
-    return transform_;
 }
 
 Affine Node::getNodeToWorldTransform() const {
@@ -486,18 +567,46 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     if (!visible_) return;
-    world_ = parentWorld * getNodeToParentTransform();
-    sortChildren();
+    const bool fromParent = parent_ && &parentWorld == &parent_->world_;
+    if (parentDirty || worldDirty_ || !fromParent || parentStamp_ != parent_->worldStamp_) {
+        const Affine w = parentWorld * (transformDirty_ ? updateTransform() : transform_);
+        // From another transform (the scene's root, a render texture) the
+        // result is often the same as last time: then the children keep theirs.
+        if (fromParent || !(w == world_)) {
+            world_ = w;
+            if (++gWorldStamps == 0) gWorldStamps = 1;
+            worldStamp_ = gWorldStamps;
+        }
+        parentStamp_ = fromParent ? parent_->worldStamp_ : 0;
+        worldDirty_ = false;
+    }
+    if (children_.empty()) {
+        draw(r, world_);
+        return;
+    }
+    visitChildren(r, parentDirty);
+}
+
+void Node::visitChildren(Renderer* r, bool parentDirty) {
+    if (childrenDirty_) sortChildren();
+    // Children get this node's own world_, so they can tell it from any
+    // other transform (see visit in Node.h); a forced recompute goes down.
+    const size_t n = children_.size();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world_, true);
+    for (; i < n && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world_, parentDirty);
     draw(r, world_);
-    for (; i < children_.size(); ++i) children_[i]->visit(r, world_, true);
+    for (; i < children_.size(); ++i) children_[i]->visit(r, world_, parentDirty);
 }
 
 // --- Scene -----------------------------------------------------------------------------
 
 bool Scene::init() {
-    setContentSize(Director::instance()->getVisibleSize());
+    Director* d = Director::instance();
+    // A scene is built for the frame as it is now, even while the running
+    // one is still shown letterboxed in it.
+    d->beginSceneLayout();
+    layout_ = d->currentLayout();
+    setContentSize(layout_.visible);
     return true;
 }
 

@@ -18,7 +18,9 @@
 #include "engine/math/Geometry.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -48,7 +50,8 @@ public:
     // Sorted by z-order, then insertion order.
     const std::vector<Node*>& getChildren() const;
     size_t getChildrenCount() const { return children_.size(); }
-    // First child with the tag / name (direct children only).
+    // First child with the tag / name (direct children only). A node with
+    // many children keeps them by tag once one is looked up that way.
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T> T* getChildByName(const std::string& name) const {
@@ -60,7 +63,7 @@ public:
 
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return z_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag);
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
@@ -69,7 +72,12 @@ public:
     int getUserInt() const { return userInt_; }
 
     // --- geometry ----------------------------------------------------------
-    virtual void setPosition(const Vec2& p);
+    // The setters animations call every frame are inline, so that a call on
+    // a node whose class keeps them can be devirtualised.
+    virtual void setPosition(const Vec2& p) {
+        position_ = p;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
@@ -92,20 +100,29 @@ public:
 
     virtual void setScale(float s);
     void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
-    virtual void setScaleX(float s);
-    virtual void setScaleY(float s);
+    virtual void setScaleX(float s) {
+        scaleX_ = s;
+        markTransformDirty();
+    }
+    virtual void setScaleY(float s) {
+        scaleY_ = s;
+        markTransformDirty();
+    }
     float getScale() const { return scaleX_; } // meaningful when uniform
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
-    virtual void setRotation(float degrees);
+    virtual void setRotation(float degrees) {
+        rotation_ = degrees;
+        markTransformDirty();
+    }
     float getRotation() const { return rotation_; }
     virtual void setSkewX(float degrees);
     virtual void setSkewY(float degrees);
     float getSkewX() const { return skewX_; }
     float getSkewY() const { return skewY_; }
 
-    virtual void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v);
     bool isVisible() const { return visible_; }
 
     // Opacity 0..255. With cascading on (the default), the displayed opacity
@@ -175,7 +192,12 @@ public:
 
     // --- drawing -----------------------------------------------------------
     // Walks the subtree: children with z < 0, then this node's draw, then the
-    // rest. `parentWorld` is the parent's node-to-world transform.
+    // rest. `parentWorld` is the parent's node-to-world transform. The world
+    // transform is recomputed only below a change: when a setter of this node
+    // changed it, when `parentWorld` is not the parent's own world transform
+    // as it was when this one was last computed (a visit with any other
+    // transform recomputes, so drawing a node into a render texture or with a
+    // zoom stays right), and in the whole subtree when `parentDirty` is set.
     virtual void visit(Renderer* r, const Affine& parentWorld, bool parentDirty);
     virtual void draw(Renderer* r, const Affine& world) {}
     // The node's world transform as computed in the last visit.
@@ -183,32 +205,48 @@ public:
 
 protected:
     void sortChildren() const;
-    void markTransformDirty();
+    void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
+    Affine updateTransform() const;
+    void visitChildren(Renderer* r, bool parentDirty);
+    void updateTurnedTransform() const;
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    void unindexTag(Node* child) const;
 
-    Node* parent_ = nullptr;
+    // What a visit and an animation touch comes first, together: the
+    // children and parent, then (one cache line) the flags, stamps and
+    // geometry, then the transforms.
     mutable std::vector<Node*> children_;
+    Node* parent_ = nullptr;
+    bool visible_ = true;
+    mutable bool transformDirty_ = true; // transform_ must be recomputed
+    bool worldDirty_ = true;             // world_ must be recomputed at the next visit
     mutable bool childrenDirty_ = false;
-    uint64_t orderOfArrival_ = 0;
     int z_ = 0;
+    // world_ is parent world * transform_; worldStamp_ names the computation
+    // that made it (unique among recent ones in the process, never 0),
+    // parentStamp_ the parent's it was computed from (0: not from the
+    // parent's world). Reparenting and showing a node mark it dirty anyway.
+    uint32_t worldStamp_ = 1, parentStamp_ = 0;
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0, skewX_ = 0, skewY_ = 0;
+    Vec2 anchor_;
+    Size size_;
+    bool ignoreAnchor_ = false;
+    mutable Affine transform_;
+    Affine world_;
+
+    uint64_t orderOfArrival_ = 0;
+    // Children by tag (see getChildByTag); null until wanted.
+    mutable std::unique_ptr<std::unordered_multimap<int, Node*>> tagIndex_;
+    bool detachPending_ = false; // removeAllChildren's mark
     int tag_ = -1;
     int userInt_ = 0;
     std::string name_;
 
-    Vec2 position_;
-    Vec2 anchor_;
-    Size size_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0, skewX_ = 0, skewY_ = 0;
-    bool ignoreAnchor_ = false;
-    mutable Affine transform_;
-    mutable bool transformDirty_ = true;
-    Affine world_;
-
-    bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;
     Color3B color_, displayedColor_;
     bool cascadeOpacity_ = true, cascadeColor_ = false;
@@ -222,7 +260,28 @@ protected:
 class Scene : public Node {
 public:
     ENG_CREATE_FUNC(Scene)
+    // Takes the director's visible area as the scene's layout (see
+    // Director::relayoutRunningScene) and as its content size.
     bool init() override;
+
+    // What the scene's nodes are placed for: the director's visible size and
+    // safe area when it was built or last re-laid.
+    struct Layout {
+        Size visible;
+        Rect safe;
+        bool operator==(const Layout& o) const { return visible == o.visible && safe == o.safe; }
+        bool operator!=(const Layout& o) const { return !(*this == o); }
+    };
+    const Layout& layout() const { return layout_; }
+
+    // Re-lays the scene's nodes for the director's current visible area and
+    // safe area, while the scene runs. True when it did; false (the default)
+    // keeps the layout, and the director shows the scene letterboxed.
+    virtual bool relayout() { return false; }
+
+private:
+    friend class Director;
+    Layout layout_;
 };
 
 // Tag value meaning "no tag".

@@ -66,6 +66,7 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& file) {
     if (file.empty()) return false;
+    if (Texture* tex = TextureCache::instance().cachedImage(file)) return initWithTexture(tex);
     if (!Files::instance().exists(file)) {
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(file))
             return initWithSpriteFrame(f);

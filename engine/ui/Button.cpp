@@ -41,13 +41,17 @@ bool Button::init(const std::string& normal, const std::string& pressed, const s
 Sprite* Button::makeRenderer(const std::string& name, TextureType type) {
     if (name.empty()) return nullptr;
     Scale9Sprite* s = nullptr;
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
     if (type == TextureType::Frame) {
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name))
-            s = Scale9Sprite::createWithSpriteFrame(f);
+        if (SpriteFrame* f = frames.getSpriteFrameByName(name)) s = Scale9Sprite::createWithSpriteFrame(f);
     }
-    // A file, or a frame of that name.
-    if (!s && (Files::instance().exists(name) || SpriteFrameCache::instance().getSpriteFrameByName(name)))
+    // A file (a picture loaded by this name before needs no look-up), or a
+    // frame of that name.
+    if (!s && (TextureCache::instance().cachedImage(name) || Files::instance().exists(name))) {
         s = Scale9Sprite::create(name);
+    } else if (!s) {
+        if (SpriteFrame* f = frames.getSpriteFrameByName(name)) s = Scale9Sprite::createWithSpriteFrame(f);
+    }
     if (!s) {
         logError("Button: no picture '%s'", name.c_str());
         return nullptr;

@@ -22,9 +22,27 @@ void PageView::setContentSize(const Size& s) {
 
 // Pages the game removed with removeFromParent are forgotten.
 void PageView::prunePages() {
-    pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
-                                [this](const RefPtr<Node>& p) { return p->getParent() != inner_; }),
-                 pages_.end());
+    size_t w = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i]->getParent() != inner_) continue;
+        if (w != i) {
+            pages_[w] = std::move(pages_[i]);
+            filled_[w] = filled_[i];
+        }
+        ++w;
+    }
+    pages_.resize(w);
+    filled_.resize(w);
+}
+
+void PageView::fillPages(int first, int last) const {
+    if (!filler_) return;
+    for (int i = std::max(first, 0); i <= last && i < int(pages_.size()); ++i) {
+        if (filled_[size_t(i)]) continue;
+        filled_[size_t(i)] = true;
+        RefPtr<Node> page = pages_[size_t(i)]; // the filler may do anything
+        filler_(page.get(), i);
+    }
 }
 
 void PageView::layoutPages() {
@@ -65,6 +83,7 @@ void PageView::insertPage(Node* page, int index) {
     if (page->getParent()) return;
     index = std::clamp(index, 0, int(pages_.size()));
     pages_.insert(pages_.begin() + index, RefPtr<Node>(page));
+    filled_.insert(filled_.begin() + index, false);
     inner_->addChild(page);
     layoutPages();
 }
@@ -83,6 +102,7 @@ void PageView::removePageAtIndex(int index) {
     if (index < 0 || index >= int(pages_.size())) return;
     RefPtr<Node> page = pages_[index];
     pages_.erase(pages_.begin() + index);
+    filled_.erase(filled_.begin() + index);
     page->removeFromParent();
     layoutPages();
 }
@@ -90,17 +110,21 @@ void PageView::removePageAtIndex(int index) {
 void PageView::removeAllPages() {
     for (auto& p : pages_) p->removeFromParent();
     pages_.clear();
+    filled_.clear();
     current_ = reported_ = 0;
     layoutPages();
 }
 
 Node* PageView::getPage(int index) const {
     if (index < 0 || index >= int(pages_.size())) return nullptr;
+    fillPages(index, index);
+    if (index >= int(pages_.size())) return nullptr;
     Node* p = pages_[index].get();
     return p->getParent() == inner_ ? p : nullptr;
 }
 
 std::vector<Node*> PageView::getPages() const {
+    fillPages(0, int(pages_.size()) - 1);
     std::vector<Node*> out;
     for (const auto& p : pages_)
         if (p->getParent() == inner_) out.push_back(p.get());
@@ -112,15 +136,22 @@ void PageView::setCurrentPageIndex(int index) {
     current_ = clampIndex(index);
     stopScrolling();
     startAutoScroll(positionOfPage(current_), 0);
+    fillPages(current_ - 1, current_ + 1);
 }
 
 void PageView::scrollToPage(int index, float time) {
     prunePages();
+    const int from = current_;
     current_ = clampIndex(index);
     startAutoScroll(positionOfPage(current_), time);
+    // Every page the scroll passes shows on the way.
+    fillPages(std::min(from, current_) - 1, std::max(from, current_) + 1);
 }
 
-void PageView::onDragStarted() { dragStartPage_ = current_; }
+void PageView::onDragStarted() {
+    dragStartPage_ = current_;
+    fillPages(current_ - 1, current_ + 1);
+}
 
 void PageView::onReleased(const Vec2& velocity) {
     const float w = size_.width;

@@ -13,9 +13,16 @@
 // The current page index changes as soon as a turn is decided (so two quick
 // taps on a "next" arrow turn two pages); the page-turn callback runs when
 // the view comes to rest on a page other than the one last reported.
+//
+// Pages may be filled when first needed: with a page filler set, the filler
+// runs once for each page, when the page is first asked for (getPage,
+// getPages) or first comes within one page of what the view shows (showing a
+// page, scrolling to one, a drag). A view of many pages then builds only
+// those the player looks at.
 
 #include "engine/ui/ScrollView.h"
 
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -52,6 +59,9 @@ public:
 
     void addPageTurnListener(PageTurnCallback cb) { onTurn_ = std::move(cb); }
 
+    using PageFiller = std::function<void(Node* page, int index)>;
+    void setPageFiller(PageFiller f) { filler_ = std::move(f); }
+
     void setContentSize(const Size& s) override;
 
 protected:
@@ -64,8 +74,12 @@ private:
     void layoutPages();
     int clampIndex(int i) const;
     Vec2 positionOfPage(int i) const;
+    // Fills pages first..last (clamped) that are not filled yet.
+    void fillPages(int first, int last) const;
 
     std::vector<RefPtr<Node>> pages_;
+    mutable std::vector<bool> filled_; // beside pages_
+    PageFiller filler_;
     int current_ = 0;
     int dragStartPage_ = 0;
     int reported_ = 0;

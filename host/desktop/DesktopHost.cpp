@@ -166,6 +166,7 @@ int64_t DesktopHost::runReplay() {
 }
 
 void DesktopHost::frame(float dt) {
+    showCard_.update(ads_.get());
     gameFrame(dt);
     if (recorder_) recorder_->frameEnded();
 }
@@ -216,6 +217,7 @@ void DesktopHost::stop() {
     // scheduler callbacks. The rest is the game's own order.
     AdUtils::release();
     InterInstance::clearInstance();
+    showCard_.update(nullptr); // the card leaves with the networks
     ads_.reset();
     GameApp::shutdown();
     eng::Audio::setBackend(nullptr);

@@ -6,6 +6,7 @@
 // drive it. Main thread only.
 
 #include "HostServices.h"
+#include "ShowCard.h"
 
 #include "engine/base/Events.h"
 #include "engine/math/Geometry.h"
@@ -97,6 +98,8 @@ public:
     std::string attemptsDir() const { return writable_ + "attempts"; }
 
     HostServices* services() const { return services_.get(); }
+    // The card over the screen while a simulated full-screen ad plays.
+    const ShowCard& showCard() const { return showCard_; }
     SimAdNetwork* ads() const { return ads_.get(); }
     const std::string& writableDir() const { return writable_; }
     bool inBackground() const { return background_; }
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<SimAdNetwork> ads_;
     std::unique_ptr<replay::AttemptRecorder> recorder_;
     std::unique_ptr<replay::Replayer> replayer_;
+    ShowCard showCard_;
     std::string writable_;
     std::string scratch_; // the replay's own writable directory
     bool started_ = false;

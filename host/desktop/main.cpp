@@ -19,6 +19,8 @@
 #include "DesktopHost.h"
 #include "FrameStats.h"
 
+#include "app/GameApp.h"
+
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -172,6 +174,8 @@ int main(int argc, char** argv) {
         if (!host.start(o)) return 1;
         window.onBackground = [&host] { host.background(); };
         window.onForeground = [&host] { host.foreground(); };
+        // A resized window is a changed surface: the screens follow it.
+        window.onResize = [](int w, int h) { GameApp::instance()->surfaceChanged(w, h); };
         window.onTouch = [&host](eng::TouchPhase phase, int id, const eng::Vec2& at) { host.touch(phase, id, at); };
         window.onStep = [&host](float dt) { host.frame(dt); };
 

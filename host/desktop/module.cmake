@@ -6,7 +6,8 @@ find_package(OpenSSL REQUIRED)
 add_library(desktop_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DesktopHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameStats.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HostServices.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/HostServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShowCard.cpp)
 target_include_directories(desktop_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_options(desktop_host PRIVATE ${GAME_WARNINGS})
 # The game's objects are linked by the program that uses the host (the

@@ -7,6 +7,8 @@
 #include "DevData.h"
 #include "DevServer.h"
 #include "HostServices.h"
+#include "ads/AdFrontEnds.h"
+#include "ads/AdUtils.h"
 #include "ads/sim/SimAdNetwork.h"
 #include "app/HostClasses.h"
 #include "app/LoadingLayer.h"
@@ -62,6 +64,45 @@ TEST_F(DesktopHostTest, MainLoopGoesFromLaunchThroughLoadingToHome) {
     EXPECT_FALSE(director()->isPaused());
     h.stop();
     EXPECT_EQ(eng::Director::instanceIfExists(), nullptr);
+}
+
+TEST_F(DesktopHostTest, AFullScreenAdShowsACardWithItsSecondsLeft) {
+    desktop::DesktopHost h;
+    ASSERT_TRUE(h.start(options()));
+    auto* loading = dynamic_cast<LoadingLayer*>(director()->getRunningScene());
+    ASSERT_TRUE(loading && pumpUntil([&] { return loading->finished; }));
+    h.runHeadless(125);
+    ASSERT_TRUE(on("home"));
+    VideoAdUtils* video = AdUtils::instance()->getVideoAdUtils();
+    video->preload("Video");
+    h.runHeadless(300);
+    ASSERT_TRUE(video->isReady("Video"));
+    EXPECT_EQ(h.showCard().card(), nullptr);
+
+    bool closed = false;
+    video->showVideo("Video", [&] { closed = true; }, [&] { closed = true; });
+    h.runHeadless(2);
+    eng::Node* card = h.showCard().card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->getParent(), director()->getRunningScene());
+    EXPECT_EQ(card->getBoundingBox().size, director()->getVisibleSize()) << "the whole screen";
+    EXPECT_EQ(h.showCard().text(), "VIDEO PLAYING\n6"); // 0.3 s to show, 5 s to watch
+    h.runHeadless(60);
+    EXPECT_EQ(h.showCard().text(), "VIDEO PLAYING\n5");
+    // The game under it gets no touch.
+    auto* home = dynamic_cast<chooseScene*>(director()->getRunningScene());
+    ASSERT_NE(home, nullptr);
+    const eng::Vec2 play = home->playButton()->convertToWorldSpace(eng::Vec2(
+        home->playButton()->getContentSize().width / 2, home->playButton()->getContentSize().height / 2));
+    h.touch(eng::TouchPhase::Began, 3, play);
+    h.touch(eng::TouchPhase::Ended, 3, play);
+    h.runHeadless(30);
+    EXPECT_TRUE(on("home"));
+    h.runHeadless(300);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(h.showCard().card(), nullptr);
+    EXPECT_EQ(director()->getRunningScene()->getChildByName(desktop::ShowCard::kName), nullptr);
+    h.stop();
 }
 
 TEST_F(DesktopHostTest, EveryAttemptIsKeptInTheDataFolderAndReplaysToItsState) {

@@ -52,6 +52,40 @@ TEST_F(FilesTest, RelativeSearchPathsResolveToNamesThatResolveAgain) {
     EXPECT_EQ(f.fullPath(full), full); // still found after leaving the directory
 }
 
+// Remembered resolutions follow every change made through Files, and
+// unpacked archives, and are forgotten on request for other writers.
+TEST_F(FilesTest, RememberedResolutionsFollowTheFiles) {
+    const std::string a = dir_.path() + "/a", b = dir_.path() + "/b";
+    Files::createDirectories(a);
+    Files::createDirectories(b);
+    Files& f = Files::instance();
+    f.setSearchPaths({a, b});
+    EXPECT_EQ(f.fullPath("x.txt"), "");
+    ASSERT_TRUE(Files::writeFile(b + "/x.txt", "b"));
+    EXPECT_EQ(f.readText("x.txt"), "b") << "a missed name is found once written";
+    ASSERT_TRUE(Files::writeFileAtomic(a + "/x.txt", "a"));
+    EXPECT_EQ(f.readText("x.txt"), "a") << "an earlier search path takes over";
+    ASSERT_TRUE(Files::removeFile(a + "/x.txt"));
+    EXPECT_EQ(f.readText("x.txt"), "b");
+    ASSERT_TRUE(Files::renameFile(b + "/x.txt", b + "/y.txt"));
+    EXPECT_EQ(f.fullPath("x.txt"), "");
+    EXPECT_EQ(f.fullPath("y.txt"), b + "/y.txt");
+
+    // Gone behind Files' back: a read looks again, a lookup after forgetting too.
+    ASSERT_TRUE(Files::writeFile(a + "/y.txt", "a"));
+    EXPECT_EQ(f.fullPath("y.txt"), a + "/y.txt");
+    ASSERT_EQ(::unlink((a + "/y.txt").c_str()), 0);
+    EXPECT_EQ(f.readText("y.txt"), "b");
+    EXPECT_EQ(f.fullPath("y.txt"), b + "/y.txt");
+    ASSERT_EQ(::unlink((b + "/y.txt").c_str()), 0);
+    f.forgetResolvedPaths();
+    EXPECT_EQ(f.fullPath("y.txt"), "");
+
+    const uint64_t gen = f.resolutionGeneration();
+    f.setSearchPaths({b});
+    EXPECT_NE(f.resolutionGeneration(), gen);
+}
+
 TEST_F(FilesTest, ReadsTellMissingFromEmptyAndRespectTheBound) {
     Files& f = Files::instance();
     f.setSearchPaths({dir_.path()});

@@ -44,4 +44,26 @@ TEST(Json, ReadsWhatTheParserReads) {
     }
 }
 
+// In place the answer is the same: documents, refusals, the depth bound, a
+// text with a NUL inside.
+TEST(Json, InPlaceAnswersAsTheCopyingParse) {
+    const std::string cases[] = {
+        "{\"s\":\"x\\u00e9\\n\",\"a\":[1,-2.5,true,null,{\"k\":\"\"}]}",
+        "{\"a\":1} trailing",
+        std::string("{\"a\":1}\0{", 10),
+        std::string("{\"a\":\"b\0c\"}", 12),
+        nested(eng::kMaxJsonDepth + 1, '[', ']'),
+        "",
+    };
+    for (const std::string& text : cases) {
+        rapidjson::Document copied, inPlace;
+        std::string e1, e2;
+        const bool ok = eng::parseJson(copied, text, &e1);
+        std::string buffer = text;
+        EXPECT_EQ(eng::parseJsonInPlace(inPlace, &buffer[0], text.size(), &e2), ok) << text;
+        EXPECT_EQ(e1, e2) << text;
+        EXPECT_TRUE(copied == inPlace) << text;
+    }
+}
+
 } // namespace

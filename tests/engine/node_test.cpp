@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include <cmath>
+#include <random>
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -78,6 +79,71 @@ TEST_F(Nodes, LookupsAndRemoval) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     Node* loose = Node::create();
     EXPECT_EQ(loose->getScene(), nullptr);
+}
+
+// A node with many children finds them by tag through its index; the answer
+// must stay the first child in order (z, then arrival) with that tag after
+// adds, removals, re-tagging, reordering and clearing.
+TEST_F(Nodes, TagLookupsAmongManyChildrenMatchAScan) {
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    std::vector<Node*> kids;
+    auto scan = [&](int tag) -> Node* {
+        for (Node* c : scene->getChildren())
+            if (c->getTag() == tag) return c;
+        return nullptr;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const int op = pick(10);
+        if (op < 4 || kids.empty()) {
+            Node* n = Node::create();
+            scene->addChild(n, pick(3) - 1, pick(40));
+            kids.push_back(n);
+        } else if (op < 6) {
+            const size_t i = size_t(pick(int(kids.size())));
+            scene->removeChild(kids[i]);
+            kids.erase(kids.begin() + std::ptrdiff_t(i));
+        } else if (op < 8) {
+            kids[size_t(pick(int(kids.size())))]->setTag(pick(40));
+        } else if (op < 9) {
+            kids[size_t(pick(int(kids.size())))]->setLocalZOrder(pick(3) - 1);
+        } else if (pick(20) == 0) {
+            scene->removeAllChildren();
+            kids.clear();
+        }
+        const int tag = pick(40);
+        ASSERT_EQ(scene->getChildByTag(tag), scan(tag)) << "step " << step;
+    }
+}
+
+TEST_F(Nodes, RemovingAllChildrenExitsEachOnceAndKeepsLateArrivals) {
+    std::vector<RefPtr<RecNode>> kids;
+    for (int i = 0; i < 40; ++i) kids.emplace_back(rec(scene, "k" + std::to_string(i)));
+    Node* late = nullptr;
+    // A child leaving adds a sibling: that one stays.
+    struct Adder : RecNode {
+        Node** out = nullptr;
+        void onExit() override {
+            RecNode::onExit();
+            if (!*out) {
+                *out = Node::create();
+                getParent()->addChild(*out);
+            }
+        }
+    };
+    auto* adder = new Adder();
+    adder->init();
+    adder->autorelease();
+    adder->out = &late;
+    scene->addChild(adder);
+    scene->removeAllChildren();
+    for (auto& k : kids) {
+        EXPECT_EQ(k->exits, 1);
+        EXPECT_EQ(k->getParent(), nullptr);
+    }
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(scene->getChildren(), std::vector<Node*>{late});
+    EXPECT_EQ(late->getParent(), scene);
 }
 
 TEST_F(Nodes, ParentRetainsChildren) {

@@ -10,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "levels/chooseScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -214,6 +215,35 @@ TEST_F(MapScreen, BackButtonGoesHomeAfterTheInputLock) {
     EXPECT_NE(dynamic_cast<chooseScene*>(director->getRunningScene()), nullptr);
     EXPECT_EQ(soundsPlayed("anjian.mp3"), 1);
     EXPECT_TRUE(started.empty());
+}
+
+// A map made to start a level builds no screen; a shown map fills the pages
+// around the one shown, and the others as they come into view or are asked
+// for.
+TEST_F(MapScreen, ScreenAndPagesAreBuiltWhenFirstShown) {
+    writePackaged(levelFile(1, 72));
+    settings().setInt("levelBest", 72);
+    eng::RefPtr<levelLayer> starter(levelLayer::create());
+    starter->jumpToLevelN(3);
+    EXPECT_EQ(started, std::vector<int>{3});
+    EXPECT_EQ(starter->getChildrenCount(), 0u) << "the map that only starts a level has no screen";
+
+    settings().setInt("nowLevel", 1);
+    levelLayer* map = showMap();
+    eng::Node* inner = map->pageView()->getInnerContainer();
+    auto filled = [&] {
+        std::vector<int> out;
+        for (eng::Node* page : inner->getChildren())
+            if (page->getChildrenCount() > 0) out.push_back(page->getTag());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(filled(), (std::vector<int>{0, 1}));
+    tap(map->rightArrow());
+    director->advance(0.5);
+    EXPECT_EQ(filled(), (std::vector<int>{0, 1, 2}));
+    ASSERT_NE(levelButton(map, 61), nullptr) << "a page asked for is filled";
+    EXPECT_EQ(filled(), (std::vector<int>{0, 1, 2, 5}));
 }
 
 // Without pictures, fonts or level data the map is still built.

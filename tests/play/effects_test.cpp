@@ -298,7 +298,8 @@ TEST_F(PlayFixture, BlurredBackdropIsNamedCentredAndOnTop) {
     EXPECT_EQ(scene_->getChildByName("spriteBlur"), bd);
     EXPECT_EQ(bd->getLocalZOrder(), 9);
     const eng::Size win = eng::Director::instance()->getWinSize();
-    EXPECT_EQ(bd->getContentSize(), win);
+    // It covers the screen (drawn from a smaller picture, enlarged).
+    EXPECT_EQ(bd->getBoundingBox().size, win);
     EXPECT_EQ(bd->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
     EXPECT_EQ(bd->getPosition(), eng::Vec2(win.width / 2, win.height / 2));
     scene_->removeChildByName("spriteBlur");

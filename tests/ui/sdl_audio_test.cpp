@@ -5,7 +5,11 @@
 
 #include "engine/audio/SdlAudioBackend.h"
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 
@@ -64,6 +68,41 @@ TEST_F(SdlAudioTest, EffectsHaveIdsAndStopById) {
     EXPECT_EQ(audio->playEffect("missing.mp3", false), eng::kInvalidAudioId);
     EXPECT_EQ(audio->playEffect("broken.mp3", false), eng::kInvalidAudioId);
     EXPECT_EQ(errors().size(), 2u);
+}
+
+TEST_F(SdlAudioTest, AnEffectAskedForTwiceAtOnceSoundsOnce) {
+    // Three celebration sprites in one frame ask for the same sound: one
+    // copy plays, not a triple-loud one.
+    const int a = audio->playEffect("anjian.mp3", false);
+    ASSERT_NE(a, eng::kInvalidAudioId);
+    EXPECT_EQ(audio->playEffect("anjian.mp3", false), a);
+    EXPECT_EQ(audio->playEffect("anjian.mp3", false), a);
+    int playing = 0;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) playing += Mix_Playing(ch) != 0;
+    EXPECT_EQ(playing, 1);
+    // A loop of it is a sound of its own.
+    EXPECT_NE(audio->playEffect("anjian.mp3", true), a);
+}
+
+// The shipped effects carry their headroom: each peaks below a third of
+// full scale, so three different ones at their loudest together still do
+// not clip (copies of one effect started together sound once).
+TEST_F(SdlAudioTest, ShippedEffectsLeaveRoomForThreeAtOnce) {
+    const std::string dir = std::string(GAME_SOURCE_DIR) + "/Resources/music/";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".mp3" || name == "bgm.mp3") continue;
+        Mix_Chunk* c = Mix_LoadWAV(entry.path().c_str());
+        ASSERT_NE(c, nullptr) << name;
+        const auto* s = reinterpret_cast<const int16_t*>(c->abuf);
+        int peak = 0;
+        for (Uint32 i = 0; i < c->alen / 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
+        Mix_FreeChunk(c);
+        EXPECT_LT(peak, 32768 / 3) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(SdlAudioTest, MusicLoopsUntilStopped) {

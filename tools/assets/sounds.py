@@ -150,7 +150,10 @@ def make_all(out_root):
     os.makedirs(os.path.join(out_root, "music"), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         for name, wav in sorted(effects(tmp).items()):
+            # Every effect peaks at -13 dBFS (below a third of full scale),
+            # so that the game's overlapping effects (a drop, a clear, the
+            # celebration) stay below full scale when the mixer adds them.
             norm = os.path.join(tmp, name + "_n.wav")
-            sox(wav, norm, "gain", "-n", "-3")
+            sox(wav, norm, "gain", "-n", "-13")
             encode(norm, os.path.join(out_root, "music", name + ".mp3"), 48)
         encode(music(tmp), os.path.join(out_root, "music", "bgm.mp3"), 64)

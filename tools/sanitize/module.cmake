@@ -36,11 +36,13 @@ if(GAME_SANITIZE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                   OUTPUT_VARIABLE GAME_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
   function(game_sanitize_jvm_test)
-    if(TEST jvm_host_selftest)
-      set_property(TEST jvm_host_selftest APPEND PROPERTY ENVIRONMENT
-        "LD_PRELOAD=${GAME_ASAN_RUNTIME}"
-        "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
-    endif()
+    foreach(_t jvm_host_selftest jvm_host_session_headless jvm_host_session_window jvm_host_signals)
+      if(TEST ${_t})
+        set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT
+          "LD_PRELOAD=${GAME_ASAN_RUNTIME}"
+          "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1")
+      endif()
+    endforeach()
   endfunction()
   cmake_language(DEFER CALL game_sanitize_jvm_test)
 endif()

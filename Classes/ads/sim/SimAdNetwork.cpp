@@ -212,6 +212,7 @@ void SimAdNetwork::onShow(const std::string& key, bool) {
         return;
     }
     u.showing = true;
+    u.showEndsAtMillis = eng::Clock::nowMillis() + int64_t((p.showDelay + p.watchSeconds) * 1000);
     const bool video = isVideoType(u.type);
     const bool inter = isInterstitialType(u.type);
     const bool reward = video && chance(p.rewardRate);
@@ -240,6 +241,17 @@ void SimAdNetwork::onShow(const std::string& key, bool) {
             }
         });
     });
+}
+
+bool SimAdNetwork::fullScreenShow(FullScreenShow& out) const {
+    for (const auto& entry : units_) {
+        if (!entry.second.showing) continue;
+        out.unitKey = entry.first;
+        out.video = isVideoType(entry.second.type);
+        out.endsAtMillis = entry.second.showEndsAtMillis;
+        return true;
+    }
+    return false;
 }
 
 void SimAdNetwork::onShowBanner(const std::string& key) {

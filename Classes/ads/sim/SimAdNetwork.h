@@ -52,6 +52,7 @@ public:
         bool loaded = false;
         bool loading = false;
         bool showing = false;      // an interstitial or video on screen
+        int64_t showEndsAtMillis = 0; // eng::Clock time its close is due, while showing
         bool bannerVisible = false;
         uint64_t generation = 0;   // bumped by cancelLoaded: drops a load in flight
         int shows = 0, closes = 0, rewards = 0;
@@ -87,6 +88,13 @@ public:
     size_t pendingDeliveries() const { return pending_; }
     // Banners currently on screen.
     int visibleBanners() const;
+    // The full-screen ad on screen (from the show to its close), if any.
+    struct FullScreenShow {
+        std::string unitKey;
+        bool video = false;
+        int64_t endsAtMillis = 0; // eng::Clock time
+    };
+    bool fullScreenShow(FullScreenShow& out) const;
 
     // Makes a unit loaded at once, without a load report (test set-up).
     void forceLoaded(const std::string& unitKey, bool loaded = true);

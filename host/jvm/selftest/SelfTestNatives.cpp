@@ -24,6 +24,7 @@
 #include "promo/InterInstance.h"
 
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -275,9 +276,11 @@ jboolean sceneScheduled(JNIEnv* env, jclass, jstring key) {
     return scene && scene->isScheduled(toUtf8(env, key)) ? JNI_TRUE : JNI_FALSE;
 }
 
-// A deliberate fault in native code (the crash reporter's test).
+// A deliberate fault in native code (the crash reporter's test): a store
+// into the unmapped first page, but not to null, so a sanitizer build does
+// not stop at the null store before the fault happens.
 void crash(JNIEnv*, jclass) {
-    volatile int* volatile p = nullptr;
+    volatile int* volatile p = reinterpret_cast<volatile int*>(uintptr_t(16));
     *p = 1;
 }
 

@@ -173,6 +173,11 @@ public final class GameHost {
         if (running) GameJni.nativeTouch(pointer, phase, x, y);
     }
 
+    /** Several fingers of one event, in one phase. */
+    public void touches(int phase, int[] pointers, float[] xs, float[] ys) {
+        if (running) GameJni.nativeTouches(phase, pointers, xs, ys);
+    }
+
     public void pause() {
         if (running) GameJni.nativePause();
     }

@@ -322,6 +322,12 @@ public final class HostSession {
             Checks.check("the game starts", startHost(options(data, resources, window)), "start failed");
             loadAndHome(1);
             Checks.checkEq("the home screen has no back button: the key is the host's", false, host.back());
+            // Two fingers down and taken away again (arrays of unequal length
+            // and none at all are the host's slips; the game copes).
+            host.touches(GameJni.TOUCH_BEGAN, new int[] {7, 8}, new float[] {20, 520}, new float[] {940, 940});
+            host.frame();
+            host.touches(GameJni.TOUCH_CANCELLED, new int[] {7, 8, 9}, new float[] {20, 520}, new float[] {940, 940});
+            host.touches(GameJni.TOUCH_ENDED, null, null, null);
             host.pause();
             play(0.2);
             host.resume();

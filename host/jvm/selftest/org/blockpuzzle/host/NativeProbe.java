@@ -70,6 +70,6 @@ final class NativeProbe {
 
     static native boolean sceneScheduled(String key);
 
-    /** A null-pointer write in native code: the process dies of SIGSEGV. */
+    /** A write to an unmapped address in native code: the process dies of SIGSEGV. */
     static native void crash();
 }

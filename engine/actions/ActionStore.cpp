@@ -1,0 +1,504 @@
+// Compiled tracks (see ActionStore.h). Every step below mirrors the object
+// code it stands for (Sequence::step, RepeatForever::step, ActionInterval::step
+// and the leaves' startWithTarget/update in Actions.cpp) statement by
+// statement; tests run both and compare.
+
+#include "engine/actions/ActionStore.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/scene/Node.h"
+
+#include <typeinfo>
+
+namespace eng {
+
+using namespace actionstore;
+
+// The action classes befriend this to let the tracks read their parameters
+// and keep their visible state.
+struct ActionStoreAccess {
+    static Kind kindOf(const Action* a) {
+        const std::type_info& t = typeid(*a);
+        if (t == typeid(DelayTime)) return Kind::Delay;
+        if (t == typeid(MoveBy)) return Kind::MoveBy;
+        if (t == typeid(MoveTo)) return Kind::MoveTo;
+        if (t == typeid(ScaleTo)) return Kind::ScaleTo;
+        if (t == typeid(ScaleBy)) return Kind::ScaleBy;
+        if (t == typeid(RotateTo)) return Kind::RotateTo;
+        if (t == typeid(RotateBy)) return Kind::RotateBy;
+        if (t == typeid(FadeTo) || t == typeid(FadeIn) || t == typeid(FadeOut)) return Kind::FadeTo;
+        return Kind::Object;
+    }
+
+    static Leaf leafOf(FiniteTimeAction* a) {
+        Leaf l{a->getDuration(), kindOf(a), 0, 0};
+        switch (l.kind) {
+        case Kind::MoveBy: {
+            auto* m = static_cast<MoveBy*>(a);
+            l.p0 = m->delta_.x;
+            l.p1 = m->delta_.y;
+            break;
+        }
+        case Kind::MoveTo: {
+            auto* m = static_cast<MoveTo*>(a);
+            l.p0 = m->to_.x;
+            l.p1 = m->to_.y;
+            break;
+        }
+        case Kind::ScaleTo: {
+            auto* m = static_cast<ScaleTo*>(a);
+            l.p0 = m->endX_;
+            l.p1 = m->endY_;
+            break;
+        }
+        case Kind::ScaleBy: {
+            auto* m = static_cast<ScaleBy*>(a);
+            l.p0 = m->factorX_;
+            l.p1 = m->factorY_;
+            break;
+        }
+        case Kind::RotateTo: l.p0 = static_cast<RotateTo*>(a)->to_; break;
+        case Kind::RotateBy: l.p0 = static_cast<RotateBy*>(a)->delta_; break;
+        case Kind::FadeTo: l.p0 = static_cast<FadeTo*>(a)->to_; break;
+        case Kind::Delay:
+        case Kind::Object: break;
+        }
+        return l;
+    }
+
+    static bool sequenceOf(Sequence* seq, Track& t) {
+        const auto& members = seq->actions_;
+        if (members.empty() || members.size() > size_t(kMaxLeaves)) return false;
+        t.count = uint8_t(members.size());
+        for (size_t k = 0; k < members.size(); ++k) {
+            t.leaves[k] = leafOf(members[k]);
+            t.objs[k] = members[k];
+        }
+        return true;
+    }
+
+    static bool compile(Action* root, Track& t) {
+        t = Track{};
+        t.root = root;
+        const std::type_info& type = typeid(*root);
+        if (type == typeid(RepeatForever)) {
+            ActionInterval* inner = static_cast<RepeatForever*>(root)->inner_;
+            if (typeid(*inner) == typeid(Sequence)) {
+                if (!sequenceOf(static_cast<Sequence*>(inner), t)) return false;
+                t.shape = Shape::ForeverSequence;
+            } else {
+                if (kindOf(inner) == Kind::Object) return false;
+                t.leaves[0] = leafOf(inner);
+                t.objs[0] = inner;
+                t.count = 1;
+                t.shape = Shape::ForeverLeaf;
+            }
+            t.body = inner;
+        } else if (type == typeid(Sequence)) {
+            if (!sequenceOf(static_cast<Sequence*>(root), t)) return false;
+            t.shape = Shape::Sequence;
+            t.body = static_cast<ActionInterval*>(root);
+        } else {
+            if (kindOf(root) == Kind::Object) return false;
+            t.objs[0] = static_cast<FiniteTimeAction*>(root);
+            t.leaves[0] = leafOf(t.objs[0]);
+            t.count = 1;
+            t.shape = Shape::Leaf;
+            t.body = static_cast<ActionInterval*>(root);
+        }
+        t.bodyDuration = t.body->getDuration();
+        return true;
+    }
+
+    static bool isSequence(const Track& t) { return t.shape == Shape::Sequence || t.shape == Shape::ForeverSequence; }
+    static bool isForever(const Track& t) { return t.shape == Shape::ForeverLeaf || t.shape == Shape::ForeverSequence; }
+
+    // The visible state of an interval object the track runs.
+    static void showStarted(ActionInterval* a, Node* node) {
+        a->target_ = a->originalTarget_ = node;
+        a->elapsed_ = 0;
+        a->firstTick_ = true;
+        a->tracked_ = true;
+    }
+    static void showStopped(ActionInterval* a, double elapsed, bool firstTick) {
+        a->target_ = nullptr;
+        a->elapsed_ = elapsed;
+        a->firstTick_ = firstTick;
+        a->tracked_ = false;
+    }
+
+    // --- one leaf -----------------------------------------------------------------
+
+    // startWithTarget; a member run as an object may call anything.
+    static void leafStart(Track& t, int k, Node* node) {
+        Leaf& l = t.leaves[k];
+        t.cur = l;
+        if (l.kind == Kind::Object) {
+            t.objs[k]->startWithTarget(node);
+            return;
+        }
+        t.memElapsed = 0;
+        t.memFirstTick = true;
+        t.memRunning = true;
+        t.memMuted = false;
+        showStarted(static_cast<ActionInterval*>(t.objs[k]), node);
+        float* s = t.s;
+        switch (l.kind) {
+        case Kind::MoveBy: { // start_, previous_
+            const Vec2& p = node->getPosition();
+            s[0] = s[2] = p.x;
+            s[1] = s[3] = p.y;
+            break;
+        }
+        case Kind::MoveTo: { // start_, delta_
+            const Vec2& p = node->getPosition();
+            s[0] = p.x;
+            s[1] = p.y;
+            const Vec2 d = Vec2(l.p0, l.p1) - p;
+            s[2] = d.x;
+            s[3] = d.y;
+            break;
+        }
+        case Kind::ScaleTo: // startX_, startY_, deltaX_, deltaY_
+            s[0] = node->getScaleX();
+            s[1] = node->getScaleY();
+            s[2] = l.p0 - s[0];
+            s[3] = l.p1 - s[1];
+            break;
+        case Kind::ScaleBy: // as ScaleTo, with the ends computed here
+            s[0] = node->getScaleX();
+            s[1] = node->getScaleY();
+            s[4] = s[0] * l.p0;
+            s[5] = s[1] * l.p1;
+            s[2] = s[4] - s[0];
+            s[3] = s[5] - s[1];
+            break;
+        case Kind::RotateTo:
+            s[0] = node->getRotation();
+            s[1] = shortTurn(s[0], l.p0);
+            break;
+        case Kind::RotateBy: s[0] = node->getRotation(); break;
+        case Kind::FadeTo: s[0] = node->getOpacity(); break;
+        case Kind::Delay:
+        case Kind::Object: break;
+        }
+    }
+
+    // update(t) of a leaf: the node's setters, called virtually.
+    static void leafUpdate(Track& tr, const Leaf& l, Node* node, float t) {
+        float* s = tr.s;
+        switch (l.kind) {
+        case Kind::MoveBy: {
+            // Additive, as MoveBy::update: moves made by others since the last
+            // update shift the start.
+            Vec2 start(s[0], s[1]);
+            const Vec2 previous(s[2], s[3]);
+            start += node->getPosition() - previous;
+            const Vec2 p = start + Vec2(l.p0, l.p1) * t;
+            // The state is written before the call: the setter may reach the
+            // records.
+            s[0] = start.x;
+            s[1] = start.y;
+            s[2] = p.x;
+            s[3] = p.y;
+            node->setPosition(p);
+            break;
+        }
+        case Kind::MoveTo:
+            node->setPosition(t == 1.0f ? Vec2(l.p0, l.p1) : Vec2(s[0], s[1]) + Vec2(s[2], s[3]) * t);
+            break;
+        case Kind::ScaleTo:
+            if (t == 1.0f) node->setScale(l.p0, l.p1);
+            else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
+            break;
+        case Kind::ScaleBy:
+            if (t == 1.0f) node->setScale(s[4], s[5]);
+            else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
+            break;
+        case Kind::RotateTo: node->setRotation(t == 1.0f ? l.p0 : s[0] + s[1] * t); break;
+        case Kind::RotateBy: node->setRotation(s[0] + l.p0 * t); break;
+        case Kind::FadeTo: {
+            const uint8_t to = uint8_t(l.p0);
+            node->setOpacity(t == 1.0f ? to : lerpByte(uint8_t(s[0]), to, t));
+            break;
+        }
+        case Kind::Delay:
+        case Kind::Object: break;
+        }
+    }
+
+    static void leafStep(Track& t, int k, Node* node, float dt) {
+        const Leaf& l = t.leaves[k];
+        if (l.kind == Kind::Object) {
+            t.objs[k]->step(dt);
+            return;
+        }
+        t.memFirstTick = false;
+        t.memElapsed += dt;
+        if (!t.memMuted) leafUpdate(t, l, node, intervalFraction(t.memElapsed, l.duration));
+    }
+
+    static bool leafDone(const Track& t, int k) {
+        const Leaf& l = t.leaves[k];
+        if (l.kind == Kind::Object) return t.objs[k]->isDone();
+        return !t.memFirstTick && t.memElapsed + kTimeEpsilon >= l.duration;
+    }
+
+    static bool leafRunning(const Track& t, int k) {
+        const Leaf& l = t.leaves[k];
+        return l.kind == Kind::Object ? t.objs[k]->getTarget() != nullptr : t.memRunning;
+    }
+
+    static void leafStop(Track& t, int k) {
+        const Leaf& l = t.leaves[k];
+        if (l.kind == Kind::Object) {
+            t.objs[k]->stop();
+            return;
+        }
+        t.memRunning = t.memMuted = false;
+        showStopped(static_cast<ActionInterval*>(t.objs[k]), t.memElapsed, t.memFirstTick);
+    }
+
+    // A finished member: stopped when it still runs (Sequence::step's
+    // "if (a->getTarget()) a->stop()"); a muted one only hands back its clock.
+    static void leafFinish(Track& t, int k) {
+        if (leafRunning(t, k)) leafStop(t, k);
+        else if (t.memMuted && t.leaves[k].kind != Kind::Object) leafStop(t, k);
+    }
+
+    // --- the body: a leaf or a sequence -------------------------------------------
+
+    static void seqStart(Track& t, Node* node) {
+        t.seqElapsed = 0;
+        t.seqFirstTick = true;
+        t.seqStarted = false;
+        t.seqDone = false;
+        t.current = 0;
+        showStarted(t.body, node);
+        static_cast<Sequence*>(t.body)->done_ = false;
+    }
+
+    // Sequence::step. Returns the track, or null once it must not be touched.
+    static Track* seqStep(const Handle& h, Track* t, Node* node, float dt) {
+        if (t->seqDone) return t;
+        t->seqFirstTick = false;
+        t->seqElapsed += dt;
+        if (!t->seqStarted) {
+            t->seqStarted = true;
+            t->current = 0;
+            leafStart(*t, 0, node);
+            if (!(t = live(h))) return nullptr;
+        }
+        float stepDt = dt;
+        for (;;) {
+            const int k = t->current;
+            leafStep(*t, k, node, stepDt);
+            if (!(t = live(h))) return nullptr;
+            if (!leafDone(*t, k)) return t;
+            leafFinish(*t, k);
+            if (!(t = live(h))) return nullptr;
+            // Time left over in this frame after the member's end.
+            double end = 0;
+            for (int m = 0; m <= k; ++m) end += t->leaves[m].duration;
+            t->current = uint8_t(k + 1);
+            if (t->current >= t->count) {
+                t->seqDone = true;
+                return t;
+            }
+            const double left = t->seqElapsed - end;
+            stepDt = left > 0 ? static_cast<float>(left) : 0.0f;
+            leafStart(*t, t->current, node);
+            if (!(t = live(h))) return nullptr;
+        }
+    }
+
+    static void seqStop(Track& t) {
+        if (t.seqStarted && !t.seqDone && t.current < t.count) leafFinish(t, t.current);
+        auto* seq = static_cast<Sequence*>(t.body);
+        showStopped(seq, t.seqElapsed, t.seqFirstTick);
+        seq->done_ = t.seqDone;
+    }
+
+    static Track* live(const Handle& h) {
+        Track* t = h.get();
+        return t && !t->inert ? t : nullptr;
+    }
+
+    static void bodyStart(Track& t, Node* node) {
+        if (isSequence(t)) seqStart(t, node);
+        else leafStart(t, 0, node);
+    }
+    static Track* bodyStep(const Handle& h, Track* t, Node* node, float dt) {
+        if (isSequence(*t)) return seqStep(h, t, node, dt);
+        leafStep(*t, 0, node, dt);
+        return live(h);
+    }
+    static bool bodyDone(const Track& t) { return isSequence(t) ? t.seqDone : leafDone(t, 0); }
+    static double bodyElapsed(const Track& t) { return isSequence(t) ? t.seqElapsed : t.memElapsed; }
+    // A sequence body runs from its start to its stop (a finished one still
+    // has its target until RepeatForever stops it).
+    static bool bodyRunning(const Track& t) { return isSequence(t) || leafRunning(t, 0); }
+    static void bodyStop(Track& t) {
+        if (isSequence(t)) seqStop(t);
+        else leafFinish(t, 0);
+    }
+
+    // The frame of a track whose running member is a leaf it runs itself and
+    // does not end in this frame: the clocks advance and the node takes its
+    // new value (the same statements as the full way below, which takes
+    // everything else: starts, ends, members run as objects). Nothing is
+    // touched after the node's setter.
+    static bool quickStep(Track& t, Node* node, float dt) {
+        if (t.inert) return false;
+        const Leaf& l = t.cur;
+        if (l.kind == Kind::Object) return false;
+        const bool seq = isSequence(t);
+        if (seq && (!t.seqStarted || t.seqDone)) return false;
+        const double elapsed = t.memElapsed + dt;
+        if (!(elapsed + kTimeEpsilon < l.duration)) return false;
+        if (seq) {
+            t.seqFirstTick = false;
+            t.seqElapsed += dt;
+        }
+        t.memFirstTick = false;
+        t.memElapsed = elapsed;
+        if (!t.memMuted) leafUpdate(t, l, node, intervalFraction(elapsed, l.duration));
+        return true;
+    }
+
+    // --- the root -----------------------------------------------------------------
+
+    static void start(Track& t, Node* node) {
+        t.inert = false;
+        t.root->target_ = t.root->originalTarget_ = node;
+        t.root->tracked_ = true;
+        bodyStart(t, node);
+    }
+
+    static bool step(const Handle& h, Node* node, float dt) {
+        Track* t = live(h);
+        if (!t) return false;
+        if (!isForever(*t)) {
+            if (!(t = bodyStep(h, t, node, dt))) return false;
+            return bodyDone(*t);
+        }
+        // RepeatForever::step: a frame longer than a cycle runs every cycle
+        // it spans (bounded).
+        if (!(t = bodyStep(h, t, node, dt))) return false;
+        for (int guard = 0; bodyDone(*t) && guard < 10000; ++guard) {
+            const double left = bodyElapsed(*t) - double(t->bodyDuration);
+            if (bodyRunning(*t)) {
+                bodyStop(*t);
+                if (!(t = live(h))) return false;
+            }
+            bodyStart(*t, node);
+            if (t->bodyDuration <= 0) return false; // one cycle per frame
+            if (!(t = bodyStep(h, t, node, left > 0 ? static_cast<float>(left) : 0.0f))) return false;
+        }
+        return false;
+    }
+
+    // The root's stop(), on a copy of the track, when it still runs; a leaf
+    // stopped directly before only hands back its clock.
+    static void stop(Track t) {
+        if (!t.root->target_) {
+            if (t.memMuted && t.leaves[t.current].kind != Kind::Object) leafStop(t, t.current);
+            return;
+        }
+        bodyStop(t);
+        t.root->target_ = nullptr;
+        t.root->tracked_ = false;
+    }
+
+    // stop() of a root already stopped directly: the body's parts.
+    static void stopParts(Track t) {
+        bodyStop(t);
+        t.root->tracked_ = false;
+    }
+
+    // A member stopped by a direct stop() call: its clock goes on (getElapsed
+    // still answers through the manager), it moves the node no more.
+    static void muteMember(Track& t) {
+        t.memMuted = true;
+        t.memRunning = false;
+        FiniteTimeAction* obj = t.objs[t.current];
+        obj->target_ = nullptr;
+        obj->tracked_ = true;
+    }
+
+    static bool isRunningMember(const Track& t, const Action* a) {
+        return t.current < t.count && t.objs[t.current] == a && t.leaves[t.current].kind != Kind::Object &&
+               (t.memRunning || t.memMuted);
+    }
+};
+
+namespace actionstore {
+
+bool compile(Action* root, Track& out) { return ActionStoreAccess::compile(root, out); }
+
+void start(Track& t, Node* node) { ActionStoreAccess::start(t, node); }
+
+bool step(const Handle& h, Node* node, float dt) { return ActionStoreAccess::step(h, node, dt); }
+
+void stop(const Track& t) { ActionStoreAccess::stop(t); }
+
+void stoppedFromOutside(Track& t, const Action* what) {
+    if (t.inert) return;
+    // A leaf the track runs (the root, the repeated leaf or the member
+    // running): its clock goes on, as ActionInterval::step does not look at
+    // the target, but it acts no more, as update does.
+    if (ActionStoreAccess::isRunningMember(t, what)) {
+        ActionStoreAccess::muteMember(t);
+        return;
+    }
+    // A sequence (the root or the repeated body) or the RepeatForever: it
+    // steps no more. Its own stop() has run on the objects; the member the
+    // track runs stops as it would have.
+    if (what == t.root || what == t.body) {
+        t.inert = true;
+        t.root->getTarget() ? ActionStoreAccess::stop(t) : ActionStoreAccess::stopParts(t);
+    }
+}
+
+double elapsedOf(const Track& t, const ActionInterval* what) {
+    if (what == t.body) return ActionStoreAccess::bodyElapsed(t);
+    if (ActionStoreAccess::isRunningMember(t, what)) return t.memElapsed;
+    return -1;
+}
+
+} // namespace actionstore
+
+// The per-frame pass lives with the tracks so that stepping them inlines.
+void ActionManager::update(float dt) {
+    Impl& m = *impl_;
+    if (m.ticking) return; // no re-entrant ticks
+    Impl::Call call(m);
+    m.compact();
+    ++m.tick;
+    const uint64_t tick = m.tick;
+    m.ticking = true;
+    const size_t nt = m.records.size();
+    for (size_t i = 0; i < nt; ++i) {
+        if (m.records[i].paused || m.records[i].live == 0) continue;
+        const size_t na = m.records[i].count;
+        for (size_t j = 0; j < na; ++j) {
+            TargetRec& r = m.records[i];
+            Slot& s = r.slot(j);
+            Action* a = s.action;
+            if (!a || s.addedTick == tick) continue;
+            if (r.paused) break; // paused by an earlier action's callback
+            bool done;
+            if (s.compiled) {
+                if (ActionStoreAccess::quickStep(s.track, r.node, dt)) continue;
+                done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
+            } else {
+                a->step(dt);
+                done = m.records[i].slot(j).action == a && a->isDone();
+            }
+            if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+        }
+    }
+    m.ticking = false;
+}
+
+} // namespace eng

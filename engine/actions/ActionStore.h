@@ -1,0 +1,285 @@
+#pragma once
+// Internal to engine/actions: how the ActionManager keeps running actions.
+//
+// Records, one per target node, live by value in one vector in the order the
+// nodes got their first action; each holds its node's actions in run order,
+// the first one inline. An action whose tree has a common shape runs as a
+// compiled track inside its slot: the run state of the whole tree (sequence
+// clock, current member, the member's start values) is kept there, so a
+// frame steps it without visiting the action objects or calling them
+// virtually. Shapes compiled:
+//   leaf                         one of the interval actions below
+//   Sequence(member, ...)        up to kMaxLeaves members
+//   RepeatForever(leaf | Sequence(member, ...))
+// where a leaf is DelayTime, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo,
+// RotateBy, FadeTo, FadeIn or FadeOut (exactly those classes), and a member
+// of a sequence is a leaf or any other finite action, which the track then
+// runs through its own methods. Everything else runs as an object.
+//
+// A compiled track gives exactly the object path's results (the same
+// arithmetic in the same order, node setters called virtually); the action
+// objects are kept up to date where the API shows them: getTarget() of the
+// root and of the member running, isDone() once finished, getElapsed() at any
+// time (asked of the manager while the track runs).
+
+#include "engine/actions/Action.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class FiniteTimeAction;
+class ActionInterval;
+class Node;
+
+namespace actionstore {
+
+constexpr double kTimeEpsilon = 1e-6;
+constexpr int kMaxLeaves = 6;
+
+// Arithmetic shared by the action objects and the tracks, so both give the
+// same values to the last bit.
+inline uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
+    float v = std::round(a + (float(b) - float(a)) * t);
+    if (v < 0) v = 0;
+    if (v > 255) v = 255;
+    return static_cast<uint8_t>(v);
+}
+// RotateTo turns the short way round: the signed difference in (-180, 180].
+inline float shortTurn(float from, float to) {
+    float diff = std::fmod(to - from, 360.0f);
+    if (diff > 180.0f) diff -= 360.0f;
+    if (diff < -180.0f) diff += 360.0f;
+    return diff;
+}
+// The fraction an interval of `duration` shows after `elapsed` seconds.
+inline float intervalFraction(double elapsed, float duration) {
+    float t = 1.0f;
+    if (elapsed + kTimeEpsilon < duration) {
+        t = static_cast<float>(elapsed / duration);
+        if (t > 1.0f) t = 1.0f;
+    }
+    return t;
+}
+
+enum class Kind : uint8_t { Delay, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo, Object };
+enum class Shape : uint8_t { Leaf, Sequence, ForeverLeaf, ForeverSequence };
+
+struct Leaf {
+    float duration;
+    Kind kind;
+    float p0, p1; // the leaf's parameters (delta, destination, end scale, degrees, opacity)
+};
+
+// What a frame reads comes first; the objects, needed at starts and stops
+// only, last.
+struct Track {
+    Shape shape;
+    uint8_t count;   // leaves
+    uint8_t current; // the member running
+    bool seqStarted, seqDone, seqFirstTick;
+    bool memFirstTick, memRunning;
+    bool memMuted; // the running member was stopped from outside: time goes on, it acts no more
+    bool inert;    // the root or body was stopped from outside: nothing runs again
+    float bodyDuration;
+    double seqElapsed, memElapsed;
+    float s[6]; // the running member's start values
+    Leaf cur;   // leaves[current], kept beside the clocks
+    Leaf leaves[kMaxLeaves];
+    FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
+    Action* root;
+    ActionInterval* body; // the repeated part (the root itself unless RepeatForever)
+};
+
+struct Slot {
+    Action* action;     // nullptr once removed
+    uint64_t addedTick; // tick during which it was added (0: outside a tick)
+    bool compiled;
+    Track track; // when compiled
+};
+
+struct TargetRec {
+    Node* node;
+    uint32_t id; // stable while the record lives (index into the id table)
+    bool paused;
+    uint32_t live;  // slots holding an action
+    uint32_t count; // slots in use (first + more)
+    Slot first;
+    std::vector<Slot> more;
+    Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }
+    const Slot& slot(size_t j) const { return j == 0 ? first : more[j - 1]; }
+};
+
+// A track addressed by position, found again after every call that may have
+// changed the records (node setters, members run as objects): null once the
+// slot no longer holds the root.
+struct Handle {
+    std::vector<TargetRec>* records;
+    size_t i, j;
+    Action* root;
+    Track* get() const {
+        Slot& s = (*records)[i].slot(j);
+        return s.action == root ? &s.track : nullptr;
+    }
+};
+
+// Fills `out` when the tree of `root` has a compiled shape.
+bool compile(Action* root, Track& out);
+// The root's start on `node` (what startWithTarget does): reads the node,
+// calls nothing outside.
+void start(Track& t, Node* node);
+// One frame of dt; true when the root is done.
+bool step(const Handle& h, Node* node, float dt);
+// The track leaves the manager: the root's stop() when it still runs. It
+// works on a copy of `t` (members run as objects may change the records while
+// they stop).
+void stop(const Track& t);
+// The tracked action `what` (the root, the body or the member running) was
+// stopped by a direct stop() call; the track copes as the objects would.
+// Works on a copy too, after marking `t`.
+void stoppedFromOutside(Track& t, const Action* what);
+// Elapsed time of a tracked interval (the root, the body or the member
+// running), or a negative value when `what` is none of them.
+double elapsedOf(const Track& t, const ActionInterval* what);
+
+} // namespace actionstore
+
+struct ActionManager::Impl {
+    std::vector<actionstore::TargetRec> records;
+    std::vector<uint32_t> position;    // record id -> index in records
+    std::vector<uint32_t> freeIds;
+    std::unordered_map<const Node*, uint32_t> byNode; // node -> record id
+    std::vector<Action*> graveyard; // released after the outermost call
+    uint64_t tick = 0;              // current tick id while ticking
+    bool ticking = false;
+    int depth = 0; // manager calls in progress (outside code may nest more)
+    bool dirty = false;
+    bool flushing = false;
+    bool compiledTracks = true;
+
+    static constexpr size_t kNone = ~size_t(0);
+
+    size_t find(const Node* n) const {
+        auto it = byNode.find(n);
+        return it == byNode.end() ? kNone : position[it->second];
+    }
+
+    size_t findOrCreate(Node* n, bool paused) {
+        auto it = byNode.find(n);
+        if (it != byNode.end()) {
+            const size_t i = position[it->second];
+            actionstore::TargetRec& r = records[i];
+            if (r.live == 0) r.paused = paused;
+            return i;
+        }
+        uint32_t id;
+        if (!freeIds.empty()) {
+            id = freeIds.back();
+            freeIds.pop_back();
+        } else {
+            id = uint32_t(position.size());
+            position.push_back(0);
+        }
+        records.emplace_back();
+        actionstore::TargetRec& r = records.back();
+        r.node = n;
+        r.id = id;
+        r.paused = paused;
+        r.live = 0;
+        r.count = 0;
+        r.first.action = nullptr;
+        position[id] = uint32_t(records.size() - 1);
+        byNode.emplace(n, id);
+        return records.size() - 1;
+    }
+
+    actionstore::Slot& appendSlot(size_t i) {
+        actionstore::TargetRec& r = records[i];
+        if (r.count++ == 0) return r.first;
+        r.more.emplace_back();
+        return r.more.back();
+    }
+
+    // Clears slot j of record i and stops its action (which may run outside
+    // code: nothing is held across the call).
+    void removeSlot(size_t i, size_t j) {
+        actionstore::TargetRec& r = records[i];
+        actionstore::Slot& s = r.slot(j);
+        Action* a = s.action;
+        s.action = nullptr;
+        --r.live;
+        dirty = true;
+        graveyard.push_back(a);
+        if (s.compiled) actionstore::stop(s.track);
+        else if (a->getTarget()) a->stop();
+    }
+
+    void compact() {
+        if (!dirty) return;
+        dirty = false;
+        size_t w = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            actionstore::TargetRec& r = records[i];
+            size_t k = 0;
+            for (size_t j = 0; j < r.count; ++j) {
+                if (!r.slot(j).action) continue;
+                if (k != j) r.slot(k) = r.slot(j);
+                ++k;
+            }
+            r.count = uint32_t(k);
+            r.more.resize(k > 0 ? k - 1 : 0);
+            if (k == 0) {
+                byNode.erase(r.node);
+                freeIds.push_back(r.id);
+                continue;
+            }
+            if (w != i) records[w] = std::move(r);
+            position[records[w].id] = uint32_t(w);
+            ++w;
+        }
+        records.resize(w);
+    }
+
+    // Releases what was removed; safe against releases that remove more.
+    void flush() {
+        if (depth > 0 || flushing) return;
+        flushing = true;
+        while (!graveyard.empty()) {
+            Action* a = graveyard.back();
+            graveyard.pop_back();
+            a->release();
+        }
+        flushing = false;
+    }
+
+    // Removes the target's actions that `match` (the first only, unless `all`).
+    template <class Match>
+    void removeWhere(const Node* target, bool all, Match match);
+
+    // Marks a manager call; the outermost one releases what was removed at its end.
+    struct Call {
+        Impl& m;
+        explicit Call(Impl& m) : m(m) { ++m.depth; }
+        ~Call() {
+            if (--m.depth == 0) m.flush();
+        }
+    };
+};
+
+template <class Match>
+void ActionManager::Impl::removeWhere(const Node* target, bool all, Match match) {
+    Call call(*this);
+    const size_t i = find(target);
+    if (i == kNone) return;
+    for (size_t j = 0; j < records[i].count; ++j) {
+        Action* a = records[i].slot(j).action;
+        if (!a || !match(a)) continue;
+        removeSlot(i, j);
+        if (!all) return;
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,307 @@
+// Compiled tracks against the object path: the same seeded scenarios (action
+// trees of every shape, callbacks that stop, move, remove, pause and start
+// things mid-frame, actions stopped directly, long and empty frames) run once
+// with compiled tracks and once without, and every frame's node state and
+// every value the callbacks read must be identical to the bit.
+
+#include "EngineFixture.h"
+
+#include <cmath>
+#include <random>
+
+using namespace eng;
+
+namespace {
+
+constexpr int kNodes = 10;
+const float kDurations[] = {0.0f, 0.01f, 1.0f / 60.0f, 0.05f, 0.1f, 0.25f, 0.4f};
+
+// An action tree as data, so that both runs build the same one.
+struct Spec {
+    enum Kind {
+        Delay, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo, FadeIn, FadeOut, // leaves
+        Call, Eased, Spawned, Blinking,                                                      // run as objects
+        Seq, Forever, Repeated,
+    } kind = Delay;
+    float d = 0, a = 0, b = 0;
+    int op = 0, target = 0, extra = 0; // Call
+    std::vector<Spec> kids;
+};
+
+struct Plan {
+    std::vector<std::vector<Spec>> perNode; // actions run at the start
+    std::vector<Spec> extras;               // actions callbacks start
+    std::vector<float> frames;              // frame deltas
+};
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : rng_(seed) {}
+
+    Plan plan() {
+        Plan p;
+        for (int i = 0; i < 6; ++i) p.extras.push_back(root());
+        p.perNode.resize(kNodes);
+        for (auto& list : p.perNode) {
+            const int n = 1 + pick(3);
+            for (int k = 0; k < n; ++k) list.push_back(root());
+        }
+        for (int f = 0; f < 70; ++f) {
+            const int r = pick(20);
+            p.frames.push_back(r == 0 ? 0.5f : r == 1 ? 0.0f : r == 2 ? 0.1f : 1.0f / 60.0f);
+        }
+        return p;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    float duration() { return kDurations[pick(7)]; }
+    float value() { return float(pick(41) - 20) * 0.75f; }
+
+    Spec leaf() {
+        Spec s;
+        s.kind = Spec::Kind(pick(10));
+        s.d = duration();
+        s.a = value();
+        s.b = value();
+        if (s.kind == Spec::ScaleTo || s.kind == Spec::ScaleBy) {
+            s.a = 0.5f + float(pick(5)) * 0.25f;
+            s.b = 0.5f + float(pick(5)) * 0.25f;
+        }
+        if (s.kind == Spec::FadeTo) s.a = float(pick(256));
+        return s;
+    }
+
+    Spec member() {
+        const int r = pick(12);
+        if (r < 7) return leaf();
+        Spec s;
+        s.d = duration();
+        s.a = value();
+        if (r < 10) {
+            s.kind = Spec::Call;
+            s.op = pick(11);
+            s.target = pick(kNodes);
+            s.extra = pick(6);
+        } else if (r == 10) {
+            s.kind = pick(3) == 0 ? Spec::Blinking : pick(2) ? Spec::Eased : Spec::Spawned;
+        } else {
+            s.kind = Spec::Seq; // a nested sequence: the whole tree runs as objects
+            s.kids = {leaf(), leaf()};
+        }
+        return s;
+    }
+
+    Spec sequence(int maxMembers) {
+        Spec s;
+        s.kind = Spec::Seq;
+        const int n = 1 + pick(maxMembers);
+        for (int i = 0; i < n; ++i) s.kids.push_back(member());
+        return s;
+    }
+
+    Spec root() {
+        const int r = pick(10);
+        Spec s;
+        if (r < 4) {
+            s.kind = Spec::Forever;
+            s.kids.push_back(pick(4) ? sequence(5) : leaf());
+            // A forever of nothing but instants would spin: give it time.
+            if (s.kids[0].kind == Spec::Seq) {
+                Spec pause;
+                pause.d = 1.0f / 60.0f;
+                s.kids[0].kids.push_back(pause);
+            }
+        } else if (r < 8) {
+            s = sequence(8); // more than a track holds, sometimes
+        } else if (r < 9) {
+            s = leaf();
+        } else {
+            s.kind = Spec::Repeated;
+            s.op = 1 + pick(3);
+            s.kids.push_back(sequence(3));
+        }
+        return s;
+    }
+
+    std::mt19937 rng_;
+};
+
+// One run of a plan in the running director, recording everything.
+class Run {
+public:
+    Run(const Plan& plan, Scene* scene) : plan_(plan) {
+        for (int i = 0; i < kNodes; ++i) {
+            RefPtr<Node> n(Node::create());
+            n->setPosition(float(i) * 3, float(i) * -2);
+            scene->addChild(n.get());
+            nodes_.push_back(n);
+        }
+        for (int i = 0; i < kNodes; ++i)
+            for (const Spec& s : plan_.perNode[size_t(i)]) {
+                Action* a = make(s, i);
+                if (!held_[i]) held_[i] = a;
+                nodes_[size_t(i)]->runAction(a);
+            }
+    }
+
+    std::vector<double> trace() {
+        Director* d = Director::instance();
+        for (float dt : plan_.frames) {
+            d->mainLoopStep(dt);
+            for (auto& n : nodes_) {
+                const Vec2& p = n->getPosition();
+                out_.insert(out_.end(), {p.x, p.y, n->getScaleX(), n->getScaleY(), n->getRotation(),
+                                         double(n->getOpacity()), double(n->isVisible()),
+                                         double(n->getNumberOfRunningActions())});
+            }
+            out_.push_back(double(d->getActionManager()->totalActions()));
+            out_.push_back(-1); // end of frame
+        }
+        return out_;
+    }
+
+private:
+    Action* make(const Spec& s, int owner) {
+        switch (s.kind) {
+        case Spec::Delay: return DelayTime::create(s.d);
+        case Spec::MoveBy: return eng::MoveBy::create(s.d, Vec2(s.a, s.b));
+        case Spec::MoveTo: return eng::MoveTo::create(s.d, Vec2(s.a, s.b));
+        case Spec::ScaleTo: return eng::ScaleTo::create(s.d, s.a, s.b);
+        case Spec::ScaleBy: return eng::ScaleBy::create(s.d, s.a, s.b);
+        case Spec::RotateTo: return eng::RotateTo::create(s.d, s.a * 40);
+        case Spec::RotateBy: return eng::RotateBy::create(s.d, s.a * 10);
+        case Spec::FadeTo: return eng::FadeTo::create(s.d, uint8_t(s.a));
+        case Spec::FadeIn: return eng::FadeIn::create(s.d);
+        case Spec::FadeOut: return eng::FadeOut::create(s.d);
+        case Spec::Eased: return EaseSineOut::create(eng::MoveBy::create(s.d, Vec2(s.a, 1)));
+        case Spec::Spawned:
+            return Spawn::create({eng::MoveBy::create(s.d, Vec2(1, s.a)), eng::FadeTo::create(s.d * 2, 90)});
+        case Spec::Blinking: return Blink::create(s.d, 2);
+        case Spec::Call: return CallFunc::create([this, s, owner] { call(s, owner); });
+        case Spec::Seq: {
+            std::vector<FiniteTimeAction*> kids;
+            for (const Spec& k : s.kids) {
+                Action* a = make(k, owner);
+                kids.push_back(static_cast<FiniteTimeAction*>(a));
+                if (!member_[owner] && k.kind <= Spec::FadeOut) member_[owner] = a;
+            }
+            return Sequence::create(kids);
+        }
+        case Spec::Forever:
+            return RepeatForever::create(static_cast<ActionInterval*>(make(s.kids[0], owner)));
+        case Spec::Repeated:
+            return Repeat::create(static_cast<FiniteTimeAction*>(make(s.kids[0], owner)), unsigned(s.op));
+        }
+        return nullptr;
+    }
+
+    // What a callback does, decided by the plan.
+    void call(const Spec& s, int owner) {
+        Node* t = nodes_[size_t(s.target)].get();
+        out_.push_back(1000 + s.op);
+        out_.push_back(owner);
+        switch (s.op) {
+        case 0: break;
+        case 1: t->stopAllActions(); break;
+        case 2:
+            if (held_[s.target]) t->stopAction(held_[s.target].get());
+            break;
+        case 3: t->setPosition(t->getPosition() + Vec2(5, -3)); break;
+        case 4: t->removeFromParent(); break;
+        case 5: t->isPaused() ? t->resume() : t->pause(); break;
+        case 6: t->runAction(make(plan_.extras[size_t(s.extra)], s.target)); break;
+        case 7: // a member stopped directly: it acts no more, its sequence goes on
+            if (member_[s.target] && member_[s.target]->getTarget()) member_[s.target]->stop();
+            break;
+        case 8: // a root stopped directly: nothing of it runs again
+            if (held_[s.target] && held_[s.target]->getTarget()) held_[s.target]->stop();
+            break;
+        default: break;
+        }
+        // What the API shows of the held actions, whatever the op.
+        for (Action* a : {held_[s.target].get(), member_[s.target].get()}) {
+            if (!a) {
+                out_.push_back(-2);
+                continue;
+            }
+            out_.push_back(a->getTarget() != nullptr);
+            out_.push_back(a->getOriginalTarget() != nullptr);
+            out_.push_back(a->isDone());
+            if (auto* i = dynamic_cast<ActionInterval*>(a)) out_.push_back(i->getElapsed());
+        }
+    }
+
+    const Plan& plan_;
+    std::vector<RefPtr<Node>> nodes_;
+    RefPtr<Action> held_[kNodes];   // each node's first action
+    RefPtr<Action> member_[kNodes]; // a leaf inside one of its sequences
+    std::vector<double> out_;
+};
+
+std::vector<double> runPlan(const Plan& plan, bool compiled, size_t* compiledAtStart) {
+    Director* d = Director::instance();
+    d->getActionManager()->setCompiledTracksEnabled(compiled);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<double> out;
+    {
+        Run run(plan, scene);
+        *compiledAtStart = d->getActionManager()->compiledActions();
+        out = run.trace();
+    }
+    Director::release();
+    MainThreadQueue::instance().clear();
+    return out;
+}
+
+class CompiledTracks : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CompiledTracks, GiveTheObjectPathsResultsFrameByFrame) {
+    const Plan plan = Generator(GetParam()).plan();
+    size_t none = 0, some = 0;
+    const std::vector<double> objects = runPlan(plan, false, &none);
+    const std::vector<double> tracks = runPlan(plan, true, &some);
+    EXPECT_EQ(none, 0u);
+    EXPECT_GT(some, 0u) << "the plan has shapes that compile";
+    ASSERT_EQ(objects.size(), tracks.size());
+    size_t frame = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] == -1) ++frame;
+        const bool same = objects[i] == tracks[i] || (std::isnan(objects[i]) && std::isnan(tracks[i]));
+        ASSERT_TRUE(same) << "first difference at value " << i << " (" << objects[i] << " against " << tracks[i]
+                          << "), frame " << frame + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CompiledTracks, ::testing::Range(1u, 301u));
+
+// The shapes the tracks take run compiled (the differential test above would
+// pass trivially if nothing compiled); getElapsed answers mid-run.
+TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
+    Director* d = Director::instance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Node* n = Node::create();
+    scene->addChild(n);
+    auto* move = eng::MoveBy::create(0.1f, Vec2(6, 0));
+    auto* seq = Sequence::create({DelayTime::create(0.05f), move});
+    RefPtr<Action> keep(seq);
+    n->runAction(seq);
+    EXPECT_EQ(d->getActionManager()->compiledActions(), 1u);
+    d->stepFrames(4); // 4/60: the delay is over, the move has run 1/60
+    EXPECT_NEAR(seq->getElapsed(), 4.0 / 60, 1e-6);
+    EXPECT_NEAR(move->getElapsed(), 1.0 / 60, 1e-6);
+    EXPECT_EQ(move->getTarget(), n);
+    EXPECT_FALSE(seq->isDone());
+    EXPECT_NEAR(n->getPositionX(), 1.0f, 1e-4f);
+    d->stepFrames(6);
+    EXPECT_TRUE(seq->isDone());
+    EXPECT_TRUE(move->isDone());
+    EXPECT_EQ(seq->getTarget(), nullptr);
+    EXPECT_EQ(n->getPositionX(), 6.0f);
+    EXPECT_EQ(d->getActionManager()->totalActions(), 0u);
+    Director::release();
+}
+
+} // namespace
