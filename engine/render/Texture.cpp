@@ -17,10 +17,10 @@ namespace eng {
 
 namespace {
 
-// Reads what a texture needs from a file: pixels when a GPU will want them,
-// otherwise only the size (PNG header, or a full decode for other formats).
-// Logs one line on failure.
-bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, Image* img) {
+// Reads what a texture needs from a file: pixels, packed for the GPU, when a
+// GPU will want them, otherwise only the size (PNG header, or a full decode
+// for other formats). Logs one line on failure.
+bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, PackedPixels* img) {
     bool ok = false;
     std::vector<uint8_t> bytes = Files::instance().readBytes(fullPath, &ok, size_t(1) << 30);
     if (!ok) {
@@ -36,13 +36,33 @@ bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, Image* i
     if (!tmp.initWithBytes(bytes.data(), bytes.size(), fullPath)) return false;
     *w = tmp.width();
     *h = tmp.height();
-    if (decode) *img = std::move(tmp);
+    if (decode) *img = packForGpu(std::move(tmp));
     return true;
 }
 
 } // namespace
 
 // --- Texture ------------------------------------------------------------------
+
+namespace {
+// Texel storage of live textures uploaded in the GPU context of generation
+// gpuBytesGeneration (a rebuilt context holds none).
+size_t g_gpuBytes = 0;
+uint64_t g_gpuBytesGeneration = 0;
+
+void countGpuBytes(ptrdiff_t delta) {
+    if (g_gpuBytesGeneration != Renderer::gpuGeneration()) {
+        g_gpuBytes = 0;
+        g_gpuBytesGeneration = Renderer::gpuGeneration();
+    }
+    g_gpuBytes = size_t(ptrdiff_t(g_gpuBytes) + delta);
+}
+} // namespace
+
+size_t Texture::gpuBytes() {
+    countGpuBytes(0);
+    return g_gpuBytes;
+}
 
 Texture* Texture::createWithFile(const std::string& name) {
     auto* t = new (std::nothrow) Texture();
@@ -72,18 +92,23 @@ bool Texture::initWithFile(const std::string& name) {
         return false;
     }
     int w = 0, h = 0;
-    Image img;
+    PackedPixels img;
     if (!loadFile(full, Renderer::gpu() != nullptr, &w, &h, &img)) return false;
     return initWithLoaded(full, w, h, std::move(img));
 }
 
-bool Texture::initWithLoaded(const std::string& fullPath, int w, int h, Image pixels) {
+bool Texture::initWithLoaded(const std::string& fullPath, int w, int h, PackedPixels pixels) {
     if (w <= 0 || h <= 0) return false;
     path_ = fullPath;
     width_ = w;
     height_ = h;
-    image_ = std::move(pixels);
+    packed_ = std::move(pixels);
+    if (!packed_.empty()) format_ = packed_.format;
     pixelsDirty_ = true;
+    // On the GPU at once: the decoded copy goes (it can be decoded again
+    // from the file should the GPU context be rebuilt).
+    if (!packed_.empty())
+        if (Renderer* gpu = Renderer::gpu()) gpu->uploadTexture(this);
     return true;
 }
 
@@ -104,6 +129,7 @@ bool Texture::initEmpty(int w, int h) {
 }
 
 Texture::~Texture() {
+    if (bytesGeneration_ == Renderer::gpuGeneration()) countGpuBytes(-ptrdiff_t(gpuBytes_));
     if (gpuName() && Renderer::gpu()) Renderer::gpu()->deleteGpuTexture(gpuName_);
 }
 
@@ -131,21 +157,38 @@ void Texture::setRepeat(bool on) {
     if (repeat_ != on) { repeat_ = on; paramsDirty_ = true; }
 }
 
-const Image* Texture::ensureCpuPixels() {
-    if (image_.empty() && !path_.empty()) {
+bool Texture::ensureCpuPixels(PixelsView* out) {
+    if (!image_.empty()) {
+        // Generated pictures change often and go as they are.
+        format_ = GpuFormat::RGBA8888;
+        *out = PixelsView{format_, image_.width(), image_.height(), image_.pixels().data()};
+        return true;
+    }
+    if (packed_.empty() && !path_.empty()) {
         Image img;
         if (img.initWithFile(path_)) {
             // The file may have been replaced by one of another size.
             width_ = img.width();
             height_ = img.height();
-            image_ = std::move(img);
+            packed_ = packForGpu(std::move(img));
+            format_ = packed_.format;
         }
     }
-    return image_.empty() ? nullptr : &image_;
+    if (packed_.empty()) return false;
+    *out = PixelsView{packed_.format, packed_.width, packed_.height, packed_.bytes.data()};
+    return true;
 }
 
 void Texture::uploaded() {
+    // Called with the new name set: what the previous upload held (if it
+    // was in this context) is replaced.
+    const size_t bytes = size_t(width_) * size_t(height_) * size_t(PackedPixels::bytesPerPixel(format_));
+    const bool counted = bytesGeneration_ == Renderer::gpuGeneration();
+    countGpuBytes(ptrdiff_t(bytes) - ptrdiff_t(counted ? gpuBytes_ : 0));
+    gpuBytes_ = bytes;
+    bytesGeneration_ = Renderer::gpuGeneration();
     pixelsDirty_ = false;
+    packed_ = PackedPixels();
     if (!path_.empty()) image_ = Image();
 }
 
@@ -196,7 +239,7 @@ struct TextureCache::Loader {
                 jobs.pop_front();
                 busy = true;
             }
-            auto img = std::make_shared<Image>();
+            auto img = std::make_shared<PackedPixels>();
             int w = 0, h = 0;
             bool ok = loadFile(job.path, job.decode, &w, &h, img.get());
             auto flag = alive;
@@ -212,7 +255,7 @@ struct TextureCache::Loader {
         }
     }
 
-    void finish(TextureCache* cache, const std::string& path, bool ok, int w, int h, Image img) {
+    void finish(TextureCache* cache, const std::string& path, bool ok, int w, int h, PackedPixels img) {
         Texture* tex = nullptr;
         auto it = cache->textures_.find(path);
         if (it != cache->textures_.end()) {
