@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -157,7 +158,20 @@ void Texture::setRepeat(bool on) {
     if (repeat_ != on) { repeat_ = on; paramsDirty_ = true; }
 }
 
+void Texture::pixelsArrived(PackedPixels pixels) {
+    pending_ = false;
+    if (pixels.empty() || pixels.width != width_ || pixels.height != height_) {
+        broken_ = true;
+        return;
+    }
+    packed_ = std::move(pixels);
+    format_ = packed_.format;
+    pixelsDirty_ = true;
+    if (Renderer* gpu = Renderer::gpu()) gpu->uploadTexture(this);
+}
+
 bool Texture::ensureCpuPixels(PixelsView* out) {
+    if (pending_ || broken_) return false;
     if (!image_.empty()) {
         // Generated pictures change often and go as they are.
         format_ = GpuFormat::RGBA8888;
@@ -226,6 +240,7 @@ struct TextureCache::Loader {
     // Main thread only: callbacks by resolved path, and immediate answers
     // still queued.
     std::unordered_map<std::string, std::vector<Waiter>> waiting;
+    std::unordered_set<std::string> inFlight; // queued, not finished
     size_t queuedAnswers = 0;
 
     void run(TextureCache* cache) {
@@ -256,10 +271,12 @@ struct TextureCache::Loader {
     }
 
     void finish(TextureCache* cache, const std::string& path, bool ok, int w, int h, PackedPixels img) {
+        inFlight.erase(path);
         Texture* tex = nullptr;
         auto it = cache->textures_.find(path);
         if (it != cache->textures_.end()) {
             tex = it->second;
+            if (tex->pending_) tex->pixelsArrived(ok ? std::move(img) : PackedPixels());
         } else if (ok) {
             auto* t = new Texture();
             if (t->initWithLoaded(path, w, h, std::move(img))) {
@@ -336,6 +353,32 @@ void TextureCache::rememberName(const std::string& name, Texture* tex) {
     if (tex && namesGeneration_ == Files::instance().resolutionGeneration()) names_[name] = tex;
 }
 
+TextureCache::DeferDecoding::DeferDecoding() { ++TextureCache::instance().deferDepth_; }
+TextureCache::DeferDecoding::~DeferDecoding() { --TextureCache::instance().deferDepth_; }
+
+Texture* TextureCache::addPending(const std::string& key) {
+    int w = 0, h = 0;
+    if (!Image::readPngSizeOfFile(key, &w, &h)) return nullptr; // not a PNG: decoded at once below
+    auto* t = new Texture();
+    t->path_ = key;
+    t->width_ = w;
+    t->height_ = h;
+    t->pending_ = true;
+    textures_[key] = t;
+    queueLoad(key);
+    return t;
+}
+
+void TextureCache::queueLoad(const std::string& key) {
+    if (!loader_->inFlight.insert(key).second) return; // already on its way
+    {
+        std::lock_guard<std::mutex> lk(loader_->mutex);
+        loader_->jobs.push_back({key, Renderer::gpu() != nullptr});
+        if (!loader_->thread.joinable()) loader_->thread = std::thread([this] { loader_->run(this); });
+    }
+    loader_->cv.notify_one();
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* t = byName(name)) return t;
     std::string key = keyFor(name);
@@ -349,6 +392,12 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (it != textures_.end()) {
         rememberName(name, it->second);
         return it->second;
+    }
+    if (deferDepth_ > 0 && Renderer::gpu()) {
+        if (Texture* t = addPending(key)) {
+            rememberName(name, t);
+            return t;
+        }
     }
     auto* t = new (std::nothrow) Texture();
     if (!t || !t->initWithFile(key)) {
@@ -369,6 +418,11 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         auto it = textures_.find(key);
         if (it != textures_.end()) cached = it->second;
     }
+    if (cached && cached->pending_) {
+        // Its decode is on its way: answer when it arrives.
+        loader_->waiting[key].push_back(std::move(w));
+        return;
+    }
     if (key.empty() || cached) {
         // Answer in a later frame, like a real load, never inside this call.
         if (key.empty()) logError("texture %s: file not found", name.c_str());
@@ -382,15 +436,8 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         });
         return;
     }
-    auto& list = loader_->waiting[key];
-    list.push_back(std::move(w));
-    if (list.size() > 1) return; // a load of this file is already on its way
-    {
-        std::lock_guard<std::mutex> lk(loader_->mutex);
-        loader_->jobs.push_back({key, Renderer::gpu() != nullptr});
-        if (!loader_->thread.joinable()) loader_->thread = std::thread([this] { loader_->run(this); });
-    }
-    loader_->cv.notify_one();
+    loader_->waiting[key].push_back(std::move(w));
+    queueLoad(key);
 }
 
 size_t TextureCache::pendingAsync() const {

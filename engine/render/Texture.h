@@ -66,6 +66,10 @@ public:
     void setGpuName(uint32_t n);
     // True when the GPU copy is missing or older than the CPU pixels.
     bool needsUpload() const { return gpuName() == 0 || pixelsDirty_; }
+    // False while its pixels are being decoded on the loader thread (see
+    // TextureCache::DeferDecoding), and for good when that decode failed:
+    // such a texture has its size and draws nothing.
+    bool isReady() const { return !pending_ && !broken_; }
     // Pixels to upload: the kept picture (generated ones, as they are), the
     // decoded file, or the source file decoded now. False when none exists
     // (a render target, a file that vanished).
@@ -95,8 +99,13 @@ private:
     Image image_;          // generated pictures
     PackedPixels packed_;  // a decoded file, until uploaded
     GpuFormat format_ = GpuFormat::RGBA8888;
+    friend class TextureCache;
+    // The decoded pixels of a pending texture arrived (empty: the decode failed).
+    void pixelsArrived(PackedPixels pixels);
     uint32_t gpuName_ = 0;
     uint64_t gpuGeneration_ = 0;
+    bool pending_ = false;
+    bool broken_ = false; // a file that could not be decoded: nothing to upload
     size_t gpuBytes_ = 0;          // counted in gpuBytes() ...
     uint64_t bytesGeneration_ = 0; // ... for this GPU context
     bool pixelsDirty_ = false;
@@ -118,6 +127,21 @@ public:
     // Loads synchronously or answers the cached texture. Nullptr when the file
     // is missing or broken (one log line).
     Texture* addImage(const std::string& name);
+
+    // While one of these lives (main thread), addImage with a GPU renderer
+    // does not decode: it reads the picture's size from its header, answers
+    // a texture that draws nothing, and the loader thread decodes; the pixels
+    // go to the GPU when they arrive. A screen built this way (the loading
+    // screen, before the first frame) waits for no decode; its pictures
+    // appear a few frames later. A file that turns out broken then stays
+    // empty, with one log line.
+    class DeferDecoding {
+    public:
+        DeferDecoding();
+        ~DeferDecoding();
+        DeferDecoding(const DeferDecoding&) = delete;
+        DeferDecoding& operator=(const DeferDecoding&) = delete;
+    };
     // Loads on the loader thread and calls `done` on the main thread (in a
     // later frame, through the main-thread queue) with the texture, or with
     // nullptr when loading failed. A cached texture answers in the next
@@ -154,6 +178,9 @@ private:
     TextureCache();
     struct Loader;
     std::string keyFor(const std::string& name) const;
+    Texture* addPending(const std::string& key);
+    void queueLoad(const std::string& key);
+    int deferDepth_ = 0;
     Texture* byName(const std::string& name);
     void rememberName(const std::string& name, Texture* tex);
     std::unordered_map<std::string, Texture*> textures_;

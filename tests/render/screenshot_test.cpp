@@ -213,6 +213,52 @@ TEST_F(Screenshot, PackedPicturesUploadAtOnceAndDrawUnchanged) {
                     << cases[r].file << " at " << dx << "," << dy;
 }
 
+// Decoding deferred to the loader thread: the texture has its size at once,
+// draws nothing until its pixels arrive, then draws them; an asynchronous
+// request for it answers once they are there; a file broken past its
+// header stays empty.
+TEST_F(Screenshot, DeferredDecodingDrawsOncePixelsArrive) {
+    writePng("late.png", test::solidImage(8, 8, 0xff0000ffu));
+    writeText("broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x08\x08\x06\0\0\0", 33) +
+                                std::string(40, 'x'));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    const unsigned decodes = Image::decodesOnThisThread();
+    test::LogCapture log;
+    Texture* late = nullptr;
+    Texture* broken = nullptr;
+    {
+        TextureCache::DeferDecoding defer;
+        late = TextureCache::instance().addImage("late.png");
+        broken = TextureCache::instance().addImage("broken.png");
+    }
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Image::decodesOnThisThread(), decodes);
+    EXPECT_EQ(late->getPixelsWide(), 8);
+    EXPECT_FALSE(late->isReady());
+    Texture* answered = nullptr;
+    TextureCache::instance().addImageAsync("late.png", [&](Texture* t) { answered = t; });
+    Sprite* s = Sprite::createWithTexture(late);
+    s->setScale(20);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    Sprite* b = Sprite::createWithTexture(broken);
+    b->setScale(20);
+    b->setPosition(100, 100);
+    scene->addChild(b);
+    if (!late->isReady()) EXPECT_EQ(at(frame(), 360, 640), 0x000000ffu) << "nothing drawn yet";
+    TextureCache::instance().waitForLoader();
+    Director::instance()->stepFrames(1); // delivers
+    EXPECT_TRUE(late->isReady());
+    EXPECT_EQ(answered, late);
+    EXPECT_FALSE(late->hasCpuPixels());
+    EXPECT_EQ(log.errors.size(), 1u) << "the broken file, once";
+    Image shot = frame();
+    EXPECT_EQ(at(shot, 360, 640), 0xff0000ffu);
+    EXPECT_EQ(at(shot, 100, 100), 0x000000ffu) << "the broken picture draws nothing";
+}
+
 TEST_F(Screenshot, SpriteMadeFromARenderTextureIsUpright) {
     writePng("white.png", test::solidImage(8, 8, 0xffffffffu));
     RenderTexture* rt = RenderTexture::create(64, 64);
