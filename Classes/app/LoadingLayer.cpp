@@ -131,12 +131,16 @@ void LoadingLayer::applySwitchReply(const eng::HttpResponse& reply) {
         eng::logError("switch file: not JSON (%s)", error.c_str());
         return;
     }
-    auto it = doc.IsObject() ? doc.FindMember("levelad_pop") : doc.MemberEnd();
-    if (!doc.IsObject() || it == doc.MemberEnd() || !it->value.IsInt()) {
+    const rapidjson::Value* pop = nullptr;
+    if (doc.IsObject()) {
+        auto it = doc.FindMember("levelad_pop");
+        if (it != doc.MemberEnd() && it->value.IsInt()) pop = &it->value;
+    }
+    if (!pop) {
         eng::logError("switch file: no integer \"levelad_pop\"; %d stays", kDefaultLeveladPop);
         return;
     }
-    eng::Settings::instance().setInt("levelad_pop", it->value.GetInt());
+    eng::Settings::instance().setInt("levelad_pop", pop->GetInt());
 }
 
 void LoadingLayer::textureImageLoaded() { imagesLoaded += 1; }
@@ -164,6 +168,7 @@ void LoadingLayer::layoutSplash() {
 
 bool LoadingLayer::relayout() {
     layoutSplash();
+    screenkit::refitHouseInter(this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "levels/ScreenKit.h"
 
 #include "app/AudioCtrl.h"
+#include "app/ContentScale.h"
 #include "app/GameApp.h"
 #include "engine/base/Director.h"
 #include "engine/scene/Sprite.h"
@@ -108,15 +109,51 @@ void stretchOverVisible(eng::Node* node) {
     node->setPosition(lo + eng::Vec2(a.x * size.width, a.y * size.height));
 }
 
+eng::Sprite* bleedTopBar(eng::Sprite* bar) {
+    eng::Node* parent = bar ? bar->getParent() : nullptr;
+    if (!parent) return nullptr;
+    const eng::Rect vis = visibleRect();
+    const eng::Rect b = worldBox(bar);
+    if (!(b.size.width > 0 && b.size.height > 0)) return nullptr;
+    eng::Sprite* band = eng::Sprite::createWithSpriteFrame(bar->getSpriteFrame());
+    if (!band) return nullptr;
+    band->setName(bar->getName() + "Bleed");
+    band->setAnchorPoint(eng::Vec2(0.5f, 0));
+    parent->addChild(band, bar->getLocalZOrder() - 1);
+    // Sized in world units, then brought into the parent's scale.
+    const float parentX = parent->getNodeToWorldTransform().a, parentY = parent->getNodeToWorldTransform().d;
+    const eng::Size cs = band->getContentSize();
+    if (!(parentX > 0 && parentY > 0 && cs.width > 0 && cs.height > 0)) return band;
+    const float height = std::max(b.size.height, vis.maxY() - b.minY());
+    band->setScaleX(std::max(b.size.width, vis.size.width) / cs.width / parentX);
+    band->setScaleY(height / cs.height / parentY);
+    band->setPosition(parent->convertToNodeSpace(eng::Vec2(vis.midX(), b.minY())));
+    return band;
+}
+
 void coverBackdrops(eng::Node* root) {
     if (!root) return;
     const eng::Size design = root->getContentSize();
+    const float slack = 1; // design units: a backdrop fitted before is off by rounding
     for (eng::Node* c : root->getChildren()) {
         const eng::Rect r = c->getBoundingBox();
-        if (!(r.minX() <= 0 && r.minY() <= 0 && r.maxX() >= design.width && r.maxY() >= design.height)) continue;
+        if (!(r.minX() <= slack && r.minY() <= slack && r.maxX() >= design.width - slack &&
+              r.maxY() >= design.height - slack))
+            continue;
         if (dynamic_cast<eng::ColorLayer*>(c)) stretchOverVisible(c);
         else coverVisible(c);
     }
+}
+
+void fitDesignLayer(eng::Node* layer) {
+    if (!layer) return;
+    layer->setScale(g_scaleForContent);
+    centreOnSafe(layer);
+    coverBackdrops(layer);
+}
+
+void refitHouseInter(eng::Node* scene) {
+    if (scene) fitDesignLayer(scene->getChildByName(kHouseInterName));
 }
 
 eng::Vec2 designOrigin(float scale) {

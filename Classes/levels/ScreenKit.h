@@ -57,11 +57,25 @@ void centreOnSafe(eng::Node* node);
 // Gives a node (a colour layer, say) the position and content size in its
 // parent's space that make its content rectangle cover the visible area.
 void stretchOverVisible(eng::Node* node);
+// A band under a top bar (a sprite that spans the design's width at its
+// top): a copy of its picture, drawn just below it, that reaches the left
+// and right edges of the visible area and up to its top, behind a notch or
+// a status bar, while the bar itself and its buttons stay in the safe area.
+// Returns the band (in the bar's parent), or nullptr.
+eng::Sprite* bleedTopBar(eng::Sprite* bar);
 // Every direct child of `root` that covers all of root's content rectangle
 // (a layout's backdrop or dimmer, drawn for the design size) is made to
 // cover the whole visible area: pictures are scaled up, colour layers
 // stretched.
 void coverBackdrops(eng::Node* root);
+// A layer of the design size (a house interstitial's creative) fitted to
+// the screen: scaled by the content scale, centred on the safe area, its
+// full-design backdrops over the whole visible area.
+void fitDesignLayer(eng::Node* layer);
+// The house interstitial's root on a scene ("vuInter"): it can show over any
+// screen, so a screen that re-lays fits it again.
+constexpr const char* kHouseInterName = "vuInter";
+void refitHouseInter(eng::Node* scene);
 // Where a layout of the design size (720 x 1280, anchored at its lower
 // left) scaled by `scale` goes in scene space so that it is centred on the
 // safe area.

@@ -110,6 +110,7 @@ void chooseScene::layoutScreen() {
 
 bool chooseScene::relayout() {
     layoutScreen();
+    screenkit::refitHouseInter(this);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/PageView.h"
 #include "levels/GameState.h"
 #include "levels/LevelData.h"
+#include "levels/ScreenKit.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -68,7 +69,10 @@ bool levelLayer::relayout() {
     // A screen not built yet is built for the new shape when it is shown.
     if (!screenBuilt_) return true;
     const int page = pageView_ ? pageView_->getCurrentPageIndex() : currentPage_;
-    removeAllChildren();
+    // Everything but a house interstitial showing over the map is built
+    // again; the interstitial is fitted to the new screen.
+    for (eng::Node* c : std::vector<eng::Node*>(getChildren()))
+        if (c->getName() != screenkit::kHouseInterName) removeChild(c);
     pageView_ = nullptr;
     back_ = left_ = right_ = nullptr;
     marker_ = eng::Weak<eng::Sprite>();
@@ -77,6 +81,7 @@ bool levelLayer::relayout() {
     loadLevelInfo();
     addNewLogo();
     pageView_->setCurrentPageIndex(page);
+    screenkit::refitHouseInter(this);
     return true;
 }
 

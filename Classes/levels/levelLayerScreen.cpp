@@ -68,6 +68,7 @@ void levelLayer::initUI() {
     if (eng::Sprite* leather = screenkit::addSprite(this, "c_leather.png", leatherAt, 2, Vec2(0.5f, 0))) {
         leather->setName("header");
         leather->setScale(s);
+        screenkit::bleedTopBar(leather);
     }
     if (eng::Sprite* logo = screenkit::addSprite(this, "c_levellogo.png", leatherAt + Vec2(0, 80 * s), 3))
         logo->setScale(s);

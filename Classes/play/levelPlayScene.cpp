@@ -119,6 +119,8 @@ void levelPlayScene::pinBars() {
         if (c->getPositionY() > top->getPositionY()) screenkit::raise(c, up);
         else if (c->getPositionY() < bottom->getPositionY()) screenkit::raise(c, bottomShift);
     }
+    // The bar's band reaches the screen's edges (wider screens, a notch).
+    screenkit::bleedTopBar(dynamic_cast<eng::Sprite*>(child(layoutRoot, "top_bg")));
 }
 
 void levelPlayScene::buildBoardAndTray() {

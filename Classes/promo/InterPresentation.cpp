@@ -5,7 +5,6 @@
 
 #include "promo/InterInstance.h"
 
-#include "app/ContentScale.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Files.h"
@@ -36,15 +35,6 @@ std::string layoutFile(const char* pattern, const std::string& name) {
     return at == std::string::npos ? out : out.replace(at, 2, name);
 }
 
-// A creative is drawn for the design size: it is scaled to fit the safe
-// area and centred on it, and a backdrop of its that covers the whole design
-// (the dimmer) is stretched over the whole screen, so no band is left.
-void fitToScreen(eng::Node* root) {
-    root->setScale(g_scaleForContent);
-    screenkit::centreOnSafe(root);
-    screenkit::coverBackdrops(root);
-}
-
 // A creative's layout by its full path. Its folder is a search path, so the
 // pictures it names are found (a creative installed by an earlier process
 // joins the search paths here).
@@ -71,8 +61,10 @@ void InterInstance::doshowInter(int index) {
     eng::Node* root = loadCreativeLayout(file);
     // Nothing shown, nothing reported.
     if (!root) return;
-    scene->addChild(root, kInterZOrder, "vuInter");
-    fitToScreen(root);
+    scene->addChild(root, kInterZOrder, screenkit::kHouseInterName);
+    // A creative is drawn for the design size: fitted whole to the safe
+    // area, its dimmer over the whole screen.
+    screenkit::fitDesignLayer(root);
     upToServer("show");
 }
 

@@ -115,6 +115,46 @@ TEST_F(Lifecycle, DesignResolutionFollowsTheScreenShape) {
     }
 }
 
+// Insets that eat into the side that limits the design make the content
+// scale smaller, so the design fits between them; others change nothing.
+TEST_F(Lifecycle, ContentScaleFitsTheSafeArea) {
+    struct Case {
+        const char* what;
+        float w, h, insetTop, insetBottom;
+        float scale;
+    } cases[] = {
+        {"9:16 with a status bar", 1080, 1920, 96, 0, (1280.f - 64.f) / 1280.f},
+        {"tall phone with a notch and a gesture bar: width limits", 1080, 2340, 120, 60, 1080.f / 2340.f * 1280.f / 720.f},
+        {"tablet without insets", 1536, 2048, 0, 0, 0.75f},
+    };
+    for (const Case& c : cases) {
+        director()->setFrameSize(c.w, c.h);
+        director()->setSafeAreaInsets(0, c.insetTop, 0, c.insetBottom);
+        GameApp::applyDesignResolution();
+        EXPECT_NEAR(g_scaleForContent, c.scale, 1e-4) << c.what;
+    }
+}
+
+// A size change after the launch computes the scale again and re-lays the
+// running screen (the loading screen can); before it, only the frame is set.
+TEST_F(Lifecycle, SurfaceChangesReachTheRunningScreen) {
+    GameApp* app = GameApp::instance();
+    app->surfaceChanged(1080, 1920);
+    EXPECT_EQ(director()->getFrameSize(), eng::Size(1080, 1920));
+    launch(1080, 1920);
+    EXPECT_FLOAT_EQ(g_scaleForContent, 1.0f);
+    app->surfaceChanged(1536, 2048);
+    EXPECT_FLOAT_EQ(g_scaleForContent, 0.75f);
+    EXPECT_FALSE(director()->isLetterboxed()) << "the loading screen re-lays";
+    EXPECT_NEAR(director()->getRunningScene()->layout().visible.height, 960, 1e-3);
+    app->surfaceChanged(0, 2048); // a bad size is ignored
+    app->surfaceChanged(1536, -1);
+    EXPECT_EQ(director()->getFrameSize(), eng::Size(1536, 2048));
+    app->setSafeAreaInsets(0, 256, 0, 0); // 120 points of a 960-high screen
+    EXPECT_NEAR(g_scaleForContent, (960.f - 120.f) / 1280.f, 1e-4);
+    EXPECT_EQ(director()->getRunningScene()->layout().safe, director()->getSafeArea());
+}
+
 TEST_F(Lifecycle, LaunchSetsUpTheEngineAndRunsTheLoadingScene) {
     launch(1536, 2048);
     const auto& paths = eng::Files::instance().searchPaths();

@@ -3,6 +3,8 @@
 
 #include "EngineFixture.h"
 
+#include <algorithm>
+
 #include "engine/base/Clock.h"
 #include "engine/render/HeadlessRenderer.h"
 #include "support/DrawCounter.h"
@@ -143,6 +145,135 @@ TEST_F(DirectorTest, SceneSizeIsTheVisibleSize) {
     director->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
     Scene* s = Scene::create();
     EXPECT_EQ(s->getContentSize(), Size(720, 1280));
+}
+
+// --- the running scene across frame changes ------------------------------------------
+
+// A scene that re-lays when asked, counting the requests.
+class RelayingScene : public Scene {
+public:
+    static RelayingScene* create() { return createObject<RelayingScene>(); }
+    bool relayout() override {
+        ++relayouts;
+        return true;
+    }
+    int relayouts = 0;
+};
+
+class SceneLayouts : public EngineTest {
+protected:
+    // A 9:16 frame of 720 x 1280 pixels, fixed height: 720 x 1280 points.
+    void SetUp() override {
+        EngineTest::SetUp();
+        director->setFrameSize(720, 1280);
+        director->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedHeight);
+    }
+    // The frame becomes a 3:4 tablet of 600 x 800 pixels, fixed width: 720 x
+    // 960 points.
+    void toTablet() {
+        director->setFrameSize(600, 800);
+        director->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
+    }
+};
+
+TEST_F(SceneLayouts, SceneThatCannotRelayIsLetterboxedUntilReplaced) {
+    Scene* old = Scene::create();
+    director->replaceScene(old);
+    frame();
+    toTablet();
+    director->relayoutRunningScene();
+    ASSERT_TRUE(director->isLetterboxed());
+    // Everything answers the area the scene was laid out for, shown whole:
+    // 720 x 1280 points in 600 x 800 pixels is 0.625 a point, centred
+    // between bands of 75 pixels.
+    EXPECT_EQ(director->getVisibleSize(), Size(720, 1280));
+    EXPECT_EQ(director->getWinSize(), Size(720, 1280));
+    EXPECT_FLOAT_EQ(director->getScaleX(), 0.625f);
+    const Vec2 centre = director->convertToGL(Vec2(300, 400));
+    EXPECT_NEAR(centre.x, 360, 1e-3);
+    EXPECT_NEAR(centre.y, 640, 1e-3);
+    EXPECT_NEAR(director->convertToGL(Vec2(75, 0)).x, 0, 1e-3) << "the picture starts after the band";
+
+    // A scene built now is laid out for the tablet; if it is never shown the
+    // letterbox of the running one is back before the next draw.
+    RefPtr<Scene> next(Scene::create());
+    EXPECT_EQ(next->layout().visible, Size(720, 960));
+    EXPECT_EQ(next->getContentSize(), Size(720, 960));
+    frame();
+    EXPECT_TRUE(director->isLetterboxed());
+    EXPECT_EQ(director->getVisibleSize(), Size(720, 1280));
+
+    director->replaceScene(next.get());
+    EXPECT_FALSE(director->isLetterboxed());
+    EXPECT_EQ(director->getVisibleSize(), Size(720, 960));
+    scene = next.get();
+}
+
+TEST_F(SceneLayouts, SceneThatRelaysTakesTheNewArea) {
+    RelayingScene* s = RelayingScene::create();
+    director->replaceScene(s);
+    scene = s;
+    frame();
+    director->relayoutRunningScene();
+    EXPECT_EQ(s->relayouts, 0) << "nothing changed";
+    toTablet();
+    director->relayoutRunningScene();
+    EXPECT_EQ(s->relayouts, 1);
+    EXPECT_FALSE(director->isLetterboxed());
+    EXPECT_EQ(s->layout().visible, Size(720, 960));
+    EXPECT_EQ(s->getContentSize(), Size(720, 960));
+    director->setSafeAreaInsets(0, 40, 0, 0);
+    director->relayoutRunningScene();
+    EXPECT_EQ(s->relayouts, 2) << "new insets are a new layout too";
+    frame();
+    EXPECT_EQ(s->relayouts, 2);
+}
+
+TEST_F(SceneLayouts, UnreportedFrameChangeEndsLetterboxedAtTheNextFrame) {
+    toTablet(); // nobody asks the scene to re-lay
+    EXPECT_FALSE(director->isLetterboxed());
+    frame();
+    EXPECT_TRUE(director->isLetterboxed());
+    EXPECT_EQ(director->getVisibleSize(), Size(720, 1280));
+}
+
+TEST_F(SceneLayouts, SafeAreaIsTheVisibleAreaOutOfTheInsets) {
+    // Insets in frame pixels; 720 x 1280 pixels are 1:1 points here.
+    struct Case {
+        const char* what;
+        float l, t, r, b;
+        Rect safe;
+    } cases[] = {
+        {"none", 0, 0, 0, 0, Rect(0, 0, 720, 1280)},
+        {"notch and gesture bar", 0, 80, 0, 40, Rect(0, 40, 720, 1160)},
+        {"negative insets count as 0", -5, -5, 0, 0, Rect(0, 0, 720, 1280)},
+        {"insets larger than the screen are ignored", 400, 0, 400, 0, Rect(0, 0, 720, 1280)},
+    };
+    for (const Case& c : cases) {
+        director->setSafeAreaInsets(c.l, c.t, c.r, c.b);
+        EXPECT_EQ(director->getSafeArea(), c.safe) << c.what;
+    }
+    // On a tablet frame the same pixels are fewer points (1.2 a pixel).
+    director->setSafeAreaInsets(0, 50, 0, 0);
+    toTablet();
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 900));
+    // A letterboxed scene keeps the safe area it was laid out for.
+    scene->addChild(Node::create());
+    frame();
+    ASSERT_TRUE(director->isLetterboxed());
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));
+}
+
+TEST_F(SceneLayouts, ListenerHearsEveryChangeOfTheArea) {
+    std::vector<Size> heard;
+    director->setVisibleAreaListener([&] { heard.push_back(director->getVisibleSize()); });
+    toTablet();
+    frame(); // letterboxed
+    director->replaceScene(Scene::create());
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.back(), Size(720, 960)) << "the new scene's area";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), Size(720, 1280)), heard.end()) << "the letterbox";
+    director->setVisibleAreaListener(nullptr);
 }
 
 // --- resolution policies ------------------------------------------------------------

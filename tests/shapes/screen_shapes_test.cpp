@@ -177,6 +177,15 @@ protected:
                 if (b->getTag() >= 1) items.push_back({"level " + std::to_string(b->getTag()), b, Need::Safe});
         check(screen, items, {{"back button", "page view"}, {"left arrow", "right arrow"}});
     }
+    void checkHouse(const char* screen) {
+        const eng::Node* inter = running()->getChildByName("vuInter");
+        ASSERT_NE(inter, nullptr) << screen;
+        check(screen, {{"close", child(inter, "close"), Need::Safe},
+                       {"download", child(inter, "download"), Need::Safe},
+                       {"picture", child(inter, "shot"), Need::Visible},
+                       {"icon row", child(inter, "myScorll"), Need::Safe},
+                       {"dimmer", child(inter, "dim"), Need::Covers}});
+    }
     void checkPause(const char* screen) {
         auto* pause = dynamic_cast<levelPauseLayer*>(running()->getChildByName(levelPauseLayer::kLayerName));
         ASSERT_NE(pause, nullptr) << screen;
@@ -308,13 +317,7 @@ TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     // A house interstitial over the map.
     InterInstance::getInstance()->doshowInter(0);
     advance(1.0);
-    const eng::Node* inter = running()->getChildByName("vuInter");
-    ASSERT_NE(inter, nullptr);
-    check("house", {{"close", child(inter, "close"), Need::Safe},
-                    {"download", child(inter, "download"), Need::Safe},
-                    {"picture", child(inter, "shot"), Need::Visible},
-                    {"icon row", child(inter, "myScorll"), Need::Safe},
-                    {"dimmer", child(inter, "dim"), Need::Covers}});
+    checkHouse("house");
     look("house");
 }
 
@@ -405,6 +408,14 @@ TEST_F(LiveResize, ScreensFollowTheWindow) {
     EXPECT_FALSE(director()->isLetterboxed());
     checkMap("map at 9:19.5");
     look("map_9x19_5");
+
+    // A house interstitial showing over the map is fitted again.
+    InterInstance::getInstance()->doshowInter(0);
+    advance(1.0);
+    ASSERT_TRUE(resize(360, 480));
+    checkHouse("house after a resize");
+    checkMap("map under the house interstitial");
+    look("house_3x4");
 }
 
 // 3:4 tablet; 9:16; 9:19.5 with a notch and a gesture bar; 9:21 with a
