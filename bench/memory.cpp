@@ -13,6 +13,7 @@
 //   bench_memory --case window|headless   one case, printed as "home <kB>" and
 //                                          "play <kB>" lines
 
+#include "ChildProcess.h"
 #include "DesktopHost.h"
 
 #include "board/TerisBoardModel.h"
@@ -34,15 +35,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
+#include <map>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -165,58 +162,22 @@ int runCase(bool window) {
 
 // The case in a process of its own; its two peaks in kB (-1: did not run).
 struct Peaks {
-    long home = -1, play = -1;       // kB
-    long homeGpu = 0, playGpu = 0;   // kB of texture storage on the GPU then
+    long home = -1, play = -1;     // kB
+    long homeGpu = 0, playGpu = 0; // kB of texture storage on the GPU then
     int pieces = 0;
 };
 
 bool spawnCase(const char* which, Peaks& peaks) {
+    std::map<std::string, double> v;
+    const bool ok = bench::runSelf({"--case", which}, v);
     peaks = Peaks();
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return false;
-    self[n] = 0;
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0); // the game's log
-    char arg0[] = "bench_memory", arg1[] = "--case";
-    char* argv[] = {arg0, arg1, const_cast<char*>(which), nullptr};
-    pid_t pid = 0;
-    const int err = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (err != 0) {
-        close(out[0]);
-        return false;
-    }
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        auto value = [&](const char* key, long& v) {
-            const size_t n = std::strlen(key);
-            if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ' ') v = std::atol(line.c_str() + n + 1);
-        };
-        long pieces = peaks.pieces;
-        value("home", peaks.home);
-        value("play", peaks.play);
-        value("homeGpu", peaks.homeGpu);
-        value("playGpu", peaks.playGpu);
-        value("pieces", pieces);
-        peaks.pieces = int(pieces);
-        at = end + 1;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && peaks.home > 0 && peaks.play > 0;
+    auto get = [&](const char* key, double fallback) { return v.count(key) ? v[key] : fallback; };
+    peaks.home = long(get("home", -1));
+    peaks.play = long(get("play", -1));
+    peaks.homeGpu = long(get("homeGpu", 0));
+    peaks.playGpu = long(get("playGpu", 0));
+    peaks.pieces = int(get("pieces", 0));
+    return ok && peaks.home > 0 && peaks.play > 0;
 }
 
 } // namespace

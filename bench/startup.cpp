@@ -7,6 +7,7 @@
 //
 //   bench_startup [rounds]       needs a display (xvfb-run)
 
+#include "ChildProcess.h"
 #include "DesktopHost.h"
 
 #include "engine/base/Director.h"
@@ -20,15 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
+#include <map>
 #include <string>
-#include <sys/wait.h>
-#include <utility>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,46 +89,11 @@ struct Round {
 };
 
 bool spawnChild(Round& r) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return false;
-    self[n] = 0;
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0); // the game's log
-    char arg0[] = "bench_startup", arg1[] = "--child";
-    const double spawned = monotonicMs();
-    std::string at = std::to_string(spawned);
-    char* argv[] = {arg0, arg1, &at[0], nullptr};
-    pid_t pid = 0;
-    const int err = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (err != 0) {
-        close(out[0]);
-        return false;
-    }
-    std::string text;
-    char buf[1024];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // The game logs to the same stream: pick our lines out.
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        for (auto [key, value] : {std::pair<const char*, double*>{"window ", &r.window}, {"frame ", &r.frame},
-                                  {"cpu ", &r.cpu}, {"decodes ", &r.decodes}})
-            if (line.rfind(key, 0) == 0) *value = std::atof(line.c_str() + std::strlen(key));
-        at = end + 1;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.frame > 0;
+    std::map<std::string, double> v;
+    const bool ok = bench::runSelf({"--child", std::to_string(monotonicMs())}, v);
+    auto get = [&](const char* key) { return v.count(key) ? v[key] : -1.0; };
+    r = Round{get("window"), get("frame"), get("cpu"), get("decodes")};
+    return ok && r.frame > 0;
 }
 
 } // namespace
