@@ -65,6 +65,10 @@ LoadingLayer* LoadingLayer::create() { return eng::createObject<LoadingLayer>();
 
 bool LoadingLayer::init() {
     if (!eng::Scene::init()) return false;
+    // The first frame follows this at once: the shared sheet and the
+    // splash's pictures are decoded on the loader thread and appear as they
+    // arrive.
+    eng::TextureCache::DeferDecoding defer;
     scheduleUpdate();
     event("start_loading");
     sdk1CallEvent("vol_state", "state", eng::Settings::instance().getBool("effect", false) ? "0" : "1");
