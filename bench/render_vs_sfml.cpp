@@ -1,11 +1,17 @@
 // Our renderer against SFML 2.5 drawing the same N moving, rotating sprites
 // from one atlas in a 720 x 1280 window, in one run:
-//   1. ours: scene-graph sprites, batched (expected: one draw call a frame);
+//   1. ours: scene-graph sprites, batched (expected: one draw call a frame,
+//      more past 16,383 sprites);
 //   2. SFML drawing every sprite with its own draw call;
 //   3. SFML drawing one vertex array of the same quads.
-// Prints frames per second of each, the ratios, and our draw calls a frame.
-// Run under Xvfb with Mesa's software GL, e.g.
-//   xvfb-run -a -s "-screen 0 1280x1440x24" build/bench_render_vs_sfml [N] [frames]
+// The three take turns over several rounds; the table shows medians of the
+// rounds: frames per second, and the main thread's CPU time per frame (with
+// a software rasteriser the frame rate is the rasteriser's; the CPU time is
+// what each spends to get its picture drawn). After each run the frame is
+// read back, and each side must have drawn the same picture (the bodies move
+// the same way, so after the same number of frames they are in the same
+// places). Run under Xvfb with Mesa's software GL, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1440x24" build/bench_render_vs_sfml [N] [frames] [px]
 // A plain program rather than a Google Benchmark: each measurement owns a
 // window and a GL context for its whole run.
 
@@ -23,9 +29,11 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,9 +72,23 @@ void step(std::vector<Body>& bodies, float dt) {
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60.0f; // fixed motion step, so every run moves the same
 
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The picture one run left, as RGB rows top first.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
 struct Result {
     double fps = 0;
+    double cpuMs = 0; // main-thread CPU per frame
     double drawCalls = 0;
+    Picture picture;
 };
 
 Result runOurs(const std::string& dir, int n, int frames, int warmup) {
@@ -108,16 +130,30 @@ Result runOurs(const std::string& dir, int n, int frames, int warmup) {
     for (int i = 0; i < warmup; ++i) frame();
     double calls = 0;
     auto t0 = Clock::now();
+    const double c0 = threadSeconds();
     for (int i = 0; i < frames; ++i) {
         frame();
         calls += win.renderer()->lastFrameStats().drawCalls;
     }
+    const double cpu = threadSeconds() - c0;
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The last state once more, read back before it is presented.
+    Result r{frames / secs, cpu * 1e3 / frames, calls / frames, {}};
+    win.renderer()->renderScene(scene);
+    Image shot;
+    if (win.renderer()->readPixels(0, 0, win.pixelWidth(), win.pixelHeight(), &shot)) {
+        r.picture.w = shot.width();
+        r.picture.h = shot.height();
+        for (size_t i = 0; i < shot.pixels().size(); i += 4)
+            r.picture.rgb.insert(r.picture.rgb.end(), shot.pixels().begin() + std::ptrdiff_t(i),
+                                 shot.pixels().begin() + std::ptrdiff_t(i + 3));
+    }
+    win.swap();
     Director::release();
     SpriteFrameCache::reset();
     TextureCache::reset();
     win.close();
-    return {frames / secs, calls / frames};
+    return r;
 }
 
 // mode 0: one draw per sprite; mode 1: one vertex array.
@@ -136,10 +172,7 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
         sprites.push_back(s);
     }
     sf::VertexArray va(sf::Quads, size_t(n) * 4);
-    auto frame = [&] {
-        sf::Event e;
-        while (win.pollEvent(e)) {}
-        step(bodies, kDt);
+    auto draw = [&] {
         win.clear(sf::Color::Black);
         for (size_t i = 0; i < bodies.size(); ++i) {
             // SFML's y points down: mirror so both draw the same picture.
@@ -160,14 +193,70 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
             }
             win.draw(va, &tex);
         }
+    };
+    auto frame = [&] {
+        sf::Event e;
+        while (win.pollEvent(e)) {}
+        step(bodies, kDt);
+        draw();
         win.display();
     };
     for (int i = 0; i < warmup; ++i) frame();
     auto t0 = Clock::now();
+    const double c0 = threadSeconds();
     for (int i = 0; i < frames; ++i) frame();
+    const double cpu = threadSeconds() - c0;
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    Result r{frames / secs, cpu * 1e3 / frames, mode == 0 ? double(n) : 1.0, {}};
+    // The last state once more, read back before it is presented.
+    draw();
+    sf::Texture grab;
+    if (grab.create(kWidth, kHeight)) {
+        grab.update(win);
+        const sf::Image shot = grab.copyToImage();
+        r.picture.w = int(shot.getSize().x);
+        r.picture.h = int(shot.getSize().y);
+        const uint8_t* px = shot.getPixelsPtr();
+        for (size_t i = 0; i < size_t(r.picture.w) * size_t(r.picture.h); ++i)
+            r.picture.rgb.insert(r.picture.rgb.end(), px + i * 4, px + i * 4 + 3);
+    }
+    win.display();
     win.close();
-    return {frames / secs, mode == 0 ? double(n) : 1.0};
+    return r;
+}
+
+// Whether `p` shows the sprites `ref` shows: as many lit pixels (within a
+// tenth) and, over 16 x 16 blocks, the same mean colour (within 16 of 255
+// a channel; the two rasterise edges their own way).
+bool samePicture(const Picture& p, const Picture& ref) {
+    if (p.w != ref.w || p.h != ref.h || p.rgb.size() != ref.rgb.size() || p.rgb.empty()) return false;
+    auto lit = [](const Picture& q) {
+        size_t n = 0;
+        for (size_t i = 0; i < q.rgb.size(); i += 3) n += (q.rgb[i] | q.rgb[i + 1] | q.rgb[i + 2]) > 24;
+        return double(n);
+    };
+    const double a = lit(p), b = lit(ref);
+    if (b < 100 || std::fabs(a - b) > 0.1 * b) return false;
+    constexpr int kBlock = 16;
+    for (int by = 0; by + kBlock <= p.h; by += kBlock)
+        for (int bx = 0; bx + kBlock <= p.w; bx += kBlock)
+            for (int c = 0; c < 3; ++c) {
+                double sa = 0, sb = 0;
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        const size_t i = (size_t(y) * size_t(p.w) + size_t(x)) * 3 + size_t(c);
+                        sa += p.rgb[i];
+                        sb += ref.rgb[i];
+                    }
+                if (std::fabs(sa - sb) / (kBlock * kBlock) > 16) return false;
+            }
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
 
 bool writeAtlas(const std::string& dir) {
@@ -199,8 +288,8 @@ int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     int frames = argc > 2 ? std::atoi(argv[2]) : 300;
     kFrameSide = argc > 3 ? std::atoi(argv[3]) : 16;
-    if (n <= 0 || n > 16000 || frames <= 0 || kFrameSide < 2 || kFrameSide > 256) {
-        std::fprintf(stderr, "usage: %s [sprites 1..16000] [frames] [sprite side in pixels 2..256]\n", argv[0]);
+    if (n <= 0 || n > 100000 || frames <= 0 || kFrameSide < 2 || kFrameSide > 256) {
+        std::fprintf(stderr, "usage: %s [sprites 1..100000] [frames] [sprite side in pixels 2..256]\n", argv[0]);
         return 2;
     }
     if (!eng::Window::displayAvailable()) {
@@ -217,31 +306,55 @@ int main(int argc, char** argv) {
     // BENCH_ONLY=ours|sprites|array runs one variant (for profiling).
     const char* only = std::getenv("BENCH_ONLY");
     auto want = [&](const char* v) { return !only || std::string(only) == v; };
-    // The machine may be shared: the three variants take turns over a few
-    // rounds and each keeps its best round, so a burst of outside load does
-    // not land on one variant only.
-    const int rounds = 3;
-    Result ours, perSprite, array;
-    auto best = [](Result& into, const Result& r) { if (r.fps > into.fps) into = r; };
+    // The machine may be shared: the three take turns, and each figure is the
+    // median of its rounds, so a burst of outside load lands on all alike.
+    const int rounds = 5;
+    struct Series {
+        std::vector<double> fps, cpu, ratioSprites, ratioArray;
+        double drawCalls = 0;
+        bool sameAsSprites = true, sameAsArray = true, ran = false;
+    } ours, perSprite, array;
     for (int round = 0; round < rounds; ++round) {
-        if (want("ours")) best(ours, runOurs(dir, n, frames, warmup));
-        if (want("sprites")) best(perSprite, runSfml(dir, n, frames, warmup, 0));
-        if (want("array")) best(array, runSfml(dir, n, frames, warmup, 1));
+        Result o, p, a;
+        if (want("ours")) o = runOurs(dir, n, frames, warmup);
+        if (want("sprites")) p = runSfml(dir, n, frames, warmup, 0);
+        if (want("array")) a = runSfml(dir, n, frames, warmup, 1);
+        for (auto [series, r] : {std::pair<Series*, Result*>{&ours, &o}, {&perSprite, &p}, {&array, &a}}) {
+            if (r->fps <= 0) continue;
+            series->ran = true;
+            series->fps.push_back(r->fps);
+            series->cpu.push_back(r->cpuMs);
+            series->drawCalls = r->drawCalls;
+        }
+        if (o.fps > 0 && p.fps > 0) {
+            ours.ratioSprites.push_back(o.cpuMs / p.cpuMs);
+            ours.sameAsSprites = ours.sameAsSprites && samePicture(o.picture, p.picture);
+        }
+        if (o.fps > 0 && a.fps > 0) {
+            ours.ratioArray.push_back(o.cpuMs / a.cpuMs);
+            ours.sameAsArray = ours.sameAsArray && samePicture(o.picture, a.picture);
+        }
     }
-    std::printf("sprites: %d of %dx%d px, window %dx%d, best of %d rounds of %d frames\n", n, kFrameSide,
-                kFrameSide, kWidth, kHeight, rounds, frames);
-    std::printf("ours (batched scene graph):   %8.1f fps, %.1f draw calls/frame\n", ours.fps, ours.drawCalls);
-    std::printf("SFML one draw per sprite:     %8.1f fps, %.0f draw calls/frame\n", perSprite.fps, perSprite.drawCalls);
-    std::printf("SFML one vertex array:        %8.1f fps, 1 draw call/frame\n", array.fps);
-    if (perSprite.fps > 0 && array.fps > 0) {
-        std::printf("ratio ours / SFML per sprite:   %.2f (aim >= 2)\n", ours.fps / perSprite.fps);
-        std::printf("ratio ours / SFML vertex array: %.2f (aim >= 0.8)\n", ours.fps / array.fps);
-    }
-    std::string cleanup = std::string("rm -rf '") + dir + "'";
-    if (std::system(cleanup.c_str()) != 0) {}
+    std::printf("sprites: %d of %dx%d px, window %dx%d, medians of %d alternating rounds of %d frames\n", n,
+                kFrameSide, kFrameSide, kWidth, kHeight, rounds, frames);
+    std::printf("%-30s %10s %16s %14s\n", "", "fps", "main-thread CPU", "draw calls");
+    std::printf("%-30s %10s %16s %14s\n", "", "", "ms per frame", "per frame");
+    auto row = [](const char* name, const Series& s) {
+        if (!s.ran) return;
+        std::printf("%-30s %10.1f %16.3f %14.1f\n", name, median(s.fps), median(s.cpu), s.drawCalls);
+    };
+    row("ours (batched scene graph)", ours);
+    row("SFML one draw per sprite", perSprite);
+    row("SFML one vertex array", array);
+    if (!ours.ratioSprites.empty())
+        std::printf("main-thread CPU, ours / SFML per sprite:   %.2f (aim <= 0.5); same picture: %s\n",
+                    median(ours.ratioSprites), ours.sameAsSprites ? "yes" : "NO");
+    if (!ours.ratioArray.empty())
+        std::printf("main-thread CPU, ours / SFML vertex array: %.2f (aim <= 1.0); same picture: %s\n",
+                    median(ours.ratioArray), ours.sameAsArray ? "yes" : "NO");
+    eng::Files::removeDirectory(dir);
     return 0;
 }
-
 #else
 
 int main() {

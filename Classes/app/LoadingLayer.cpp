@@ -65,6 +65,10 @@ LoadingLayer* LoadingLayer::create() { return eng::createObject<LoadingLayer>();
 
 bool LoadingLayer::init() {
     if (!eng::Scene::init()) return false;
+    // The first frame follows this at once: the shared sheet and the
+    // splash's pictures are decoded on the loader thread and appear as they
+    // arrive.
+    eng::TextureCache::DeferDecoding defer;
     scheduleUpdate();
     event("start_loading");
     sdk1CallEvent("vol_state", "state", eng::Settings::instance().getBool("effect", false) ? "0" : "1");
@@ -127,12 +131,16 @@ void LoadingLayer::applySwitchReply(const eng::HttpResponse& reply) {
         eng::logError("switch file: not JSON (%s)", error.c_str());
         return;
     }
-    auto it = doc.IsObject() ? doc.FindMember("levelad_pop") : doc.MemberEnd();
-    if (!doc.IsObject() || it == doc.MemberEnd() || !it->value.IsInt()) {
+    const rapidjson::Value* pop = nullptr;
+    if (doc.IsObject()) {
+        auto it = doc.FindMember("levelad_pop");
+        if (it != doc.MemberEnd() && it->value.IsInt()) pop = &it->value;
+    }
+    if (!pop) {
         eng::logError("switch file: no integer \"levelad_pop\"; %d stays", kDefaultLeveladPop);
         return;
     }
-    eng::Settings::instance().setInt("levelad_pop", it->value.GetInt());
+    eng::Settings::instance().setInt("levelad_pop", pop->GetInt());
 }
 
 void LoadingLayer::textureImageLoaded() { imagesLoaded += 1; }

@@ -479,7 +479,14 @@ void ActionManager::update(float dt) {
     m.ticking = true;
     const size_t nt = m.records.size();
     for (size_t i = 0; i < nt; ++i) {
-        if (m.records[i].paused || m.records[i].live == 0) continue;
+        TargetRec& rec = m.records[i];
+        if (rec.paused || rec.live == 0) continue;
+        // The common case first: a node with one compiled action in a frame
+        // where its running member goes on. Nothing is touched after the
+        // node's setter, so the records may change under it.
+        if (rec.count == 1 && rec.first.compiled && rec.first.action && rec.first.addedTick != tick &&
+            ActionStoreAccess::quickStep(rec.first.track, rec.node, dt))
+            continue;
         const size_t na = m.records[i].count;
         for (size_t j = 0; j < na; ++j) {
             TargetRec& r = m.records[i];
@@ -489,7 +496,7 @@ void ActionManager::update(float dt) {
             if (r.paused) break; // paused by an earlier action's callback
             bool done;
             if (s.compiled) {
-                if (ActionStoreAccess::quickStep(s.track, r.node, dt)) continue;
+                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, dt)) continue;
                 done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
             } else {
                 a->step(dt);

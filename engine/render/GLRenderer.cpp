@@ -182,19 +182,32 @@ struct GLRenderer::Impl {
         }
     }
 
+    // glTexImage2D in the picture's format.
+    void upload(const PixelsView& px) {
+        GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        switch (px.format) {
+        case GpuFormat::RGBA8888: break;
+        case GpuFormat::RGB888: format = GL_RGB; break;
+        case GpuFormat::RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+        case GpuFormat::RGBA5551: type = GL_UNSIGNED_SHORT_5_5_5_1; break;
+        case GpuFormat::RGBA4444: type = GL_UNSIGNED_SHORT_4_4_4_4; break;
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are tightly packed
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), px.width, px.height, 0, format, type, px.data);
+    }
+
     void bindTexture(Texture* t) {
         GLuint name = white;
         bool fresh = false;
         if (t) {
             if (t->needsUpload()) {
-                if (const Image* img = t->ensureCpuPixels()) {
+                PixelsView px;
+                if (t->ensureCpuPixels(&px)) {
                     GLuint n = t->gpuName();
                     if (!n) glGenTextures(1, &n);
                     glBindTexture(GL_TEXTURE_2D, n);
                     boundTexture = n;
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img->width(), img->height(), 0, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, img->pixels().data());
+                    upload(px);
                     t->setGpuName(n);
                     t->uploaded();
                     fresh = true;
@@ -270,6 +283,10 @@ void GLRenderer::contextLost() {
 bool GLRenderer::contextCurrent() {
     // Without a current context the GL dispatch answers null.
     return glGetString(GL_VERSION) != nullptr;
+}
+
+void GLRenderer::uploadTexture(Texture* t) {
+    if (t && t->needsUpload()) impl_->bindTexture(t);
 }
 
 void GLRenderer::deleteGpuTexture(uint32_t name) {

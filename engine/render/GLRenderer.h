@@ -19,6 +19,7 @@ public:
     bool readPixels(int x, int y, int w, int h, Image* out) override;
     bool createTarget(RenderTarget* t) override;
     void destroyTarget(RenderTarget* t) override;
+    void uploadTexture(Texture* t) override;
     void deleteGpuTexture(uint32_t name) override;
     void deleteGpuProgram(uint32_t name) override;
 

@@ -92,6 +92,12 @@ bool Image::readPngSizeOfFile(const std::string& name, int* w, int* h) {
     return readPngSize(head, sizeof head, w, h);
 }
 
+namespace {
+thread_local unsigned g_threadDecodes = 0;
+} // namespace
+
+unsigned Image::decodesOnThisThread() { return g_threadDecodes; }
+
 bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& what) {
     width_ = height_ = 0;
     pixels_.clear();
@@ -115,6 +121,7 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
         return false;
     }
     initCodecs();
+    ++g_threadDecodes;
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) {
         logError("image %s: %s", what.c_str(), SDL_GetError());

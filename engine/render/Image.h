@@ -53,6 +53,10 @@ public:
     static bool checkPng(const uint8_t* data, size_t size, int* w, int* h);
     static bool isPng(const uint8_t* data, size_t size);
 
+    // Pictures this thread has decoded so far (benchmarks and tests check
+    // what runs on the main thread).
+    static unsigned decodesOnThisThread();
+
     // Largest side accepted from outside data, in pixels.
     static constexpr int kMaxSide = 16384;
     // The most deflate can pack into one byte (runs of 258 in about 2 bits).

@@ -105,6 +105,7 @@ void Renderer::beginBatch(Texture* t, ShaderProgram* p, BlendFunc b) {
 void Renderer::drawQuads(const Quad* quads, size_t count, Texture* texture, ShaderProgram* program,
                          BlendFunc blend) {
     if (!quads || count == 0) return;
+    if (texture && !texture->isReady()) return; // its pixels are still on their way
     if (!inFrame_ && targets_.empty()) beginFrame();
     if (!program) program = standardProgram();
     if (!program || program->isBroken()) return;
@@ -133,6 +134,7 @@ void Renderer::drawQuads(const Quad* quads, size_t count, Texture* texture, Shad
 void Renderer::drawTriangles(const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                              size_t indexCount, Texture* texture, ShaderProgram* program, BlendFunc blend) {
     if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
+    if (texture && !texture->isReady()) return; // its pixels are still on their way
     if (!inFrame_ && targets_.empty()) beginFrame();
     ENG_ASSERT(vertexCount <= kMaxBatchVertices, "drawTriangles: too many vertices for one call");
     if (vertexCount > kMaxBatchVertices) return;

@@ -129,6 +129,9 @@ public:
     virtual bool readPixels(int x, int y, int w, int h, Image* out) { return false; }
     virtual bool createTarget(RenderTarget* t) { return false; }
     virtual void destroyTarget(RenderTarget* t) {}
+    // Uploads a texture's pixels now (a GPU backend; textures call it as
+    // soon as their pixels are there, so the CPU copy can go).
+    virtual void uploadTexture(Texture* t) {}
     // Frees GPU objects of textures and programs being destroyed.
     virtual void deleteGpuTexture(uint32_t name) {}
     virtual void deleteGpuProgram(uint32_t name) {}

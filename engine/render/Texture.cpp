@@ -11,16 +11,17 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
 
 namespace {
 
-// Reads what a texture needs from a file: pixels when a GPU will want them,
-// otherwise only the size (PNG header, or a full decode for other formats).
-// Logs one line on failure.
-bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, Image* img) {
+// Reads what a texture needs from a file: pixels, packed for the GPU, when a
+// GPU will want them, otherwise only the size (PNG header, or a full decode
+// for other formats). Logs one line on failure.
+bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, PackedPixels* img) {
     bool ok = false;
     std::vector<uint8_t> bytes = Files::instance().readBytes(fullPath, &ok, size_t(1) << 30);
     if (!ok) {
@@ -36,13 +37,33 @@ bool loadFile(const std::string& fullPath, bool decode, int* w, int* h, Image* i
     if (!tmp.initWithBytes(bytes.data(), bytes.size(), fullPath)) return false;
     *w = tmp.width();
     *h = tmp.height();
-    if (decode) *img = std::move(tmp);
+    if (decode) *img = packForGpu(std::move(tmp));
     return true;
 }
 
 } // namespace
 
 // --- Texture ------------------------------------------------------------------
+
+namespace {
+// Texel storage of live textures uploaded in the GPU context of generation
+// gpuBytesGeneration (a rebuilt context holds none).
+size_t g_gpuBytes = 0;
+uint64_t g_gpuBytesGeneration = 0;
+
+void countGpuBytes(ptrdiff_t delta) {
+    if (g_gpuBytesGeneration != Renderer::gpuGeneration()) {
+        g_gpuBytes = 0;
+        g_gpuBytesGeneration = Renderer::gpuGeneration();
+    }
+    g_gpuBytes = size_t(ptrdiff_t(g_gpuBytes) + delta);
+}
+} // namespace
+
+size_t Texture::gpuBytes() {
+    countGpuBytes(0);
+    return g_gpuBytes;
+}
 
 Texture* Texture::createWithFile(const std::string& name) {
     auto* t = new (std::nothrow) Texture();
@@ -72,18 +93,23 @@ bool Texture::initWithFile(const std::string& name) {
         return false;
     }
     int w = 0, h = 0;
-    Image img;
+    PackedPixels img;
     if (!loadFile(full, Renderer::gpu() != nullptr, &w, &h, &img)) return false;
     return initWithLoaded(full, w, h, std::move(img));
 }
 
-bool Texture::initWithLoaded(const std::string& fullPath, int w, int h, Image pixels) {
+bool Texture::initWithLoaded(const std::string& fullPath, int w, int h, PackedPixels pixels) {
     if (w <= 0 || h <= 0) return false;
     path_ = fullPath;
     width_ = w;
     height_ = h;
-    image_ = std::move(pixels);
+    packed_ = std::move(pixels);
+    if (!packed_.empty()) format_ = packed_.format;
     pixelsDirty_ = true;
+    // On the GPU at once: the decoded copy goes (it can be decoded again
+    // from the file should the GPU context be rebuilt).
+    if (!packed_.empty())
+        if (Renderer* gpu = Renderer::gpu()) gpu->uploadTexture(this);
     return true;
 }
 
@@ -104,6 +130,7 @@ bool Texture::initEmpty(int w, int h) {
 }
 
 Texture::~Texture() {
+    if (bytesGeneration_ == Renderer::gpuGeneration()) countGpuBytes(-ptrdiff_t(gpuBytes_));
     if (gpuName() && Renderer::gpu()) Renderer::gpu()->deleteGpuTexture(gpuName_);
 }
 
@@ -131,21 +158,51 @@ void Texture::setRepeat(bool on) {
     if (repeat_ != on) { repeat_ = on; paramsDirty_ = true; }
 }
 
-const Image* Texture::ensureCpuPixels() {
-    if (image_.empty() && !path_.empty()) {
+void Texture::pixelsArrived(PackedPixels pixels) {
+    pending_ = false;
+    if (pixels.empty() || pixels.width != width_ || pixels.height != height_) {
+        broken_ = true;
+        return;
+    }
+    packed_ = std::move(pixels);
+    format_ = packed_.format;
+    pixelsDirty_ = true;
+    if (Renderer* gpu = Renderer::gpu()) gpu->uploadTexture(this);
+}
+
+bool Texture::ensureCpuPixels(PixelsView* out) {
+    if (pending_ || broken_) return false;
+    if (!image_.empty()) {
+        // Generated pictures change often and go as they are.
+        format_ = GpuFormat::RGBA8888;
+        *out = PixelsView{format_, image_.width(), image_.height(), image_.pixels().data()};
+        return true;
+    }
+    if (packed_.empty() && !path_.empty()) {
         Image img;
         if (img.initWithFile(path_)) {
             // The file may have been replaced by one of another size.
             width_ = img.width();
             height_ = img.height();
-            image_ = std::move(img);
+            packed_ = packForGpu(std::move(img));
+            format_ = packed_.format;
         }
     }
-    return image_.empty() ? nullptr : &image_;
+    if (packed_.empty()) return false;
+    *out = PixelsView{packed_.format, packed_.width, packed_.height, packed_.bytes.data()};
+    return true;
 }
 
 void Texture::uploaded() {
+    // Called with the new name set: what the previous upload held (if it
+    // was in this context) is replaced.
+    const size_t bytes = size_t(width_) * size_t(height_) * size_t(PackedPixels::bytesPerPixel(format_));
+    const bool counted = bytesGeneration_ == Renderer::gpuGeneration();
+    countGpuBytes(ptrdiff_t(bytes) - ptrdiff_t(counted ? gpuBytes_ : 0));
+    gpuBytes_ = bytes;
+    bytesGeneration_ = Renderer::gpuGeneration();
     pixelsDirty_ = false;
+    packed_ = PackedPixels();
     if (!path_.empty()) image_ = Image();
 }
 
@@ -183,6 +240,7 @@ struct TextureCache::Loader {
     // Main thread only: callbacks by resolved path, and immediate answers
     // still queued.
     std::unordered_map<std::string, std::vector<Waiter>> waiting;
+    std::unordered_set<std::string> inFlight; // queued, not finished
     size_t queuedAnswers = 0;
 
     void run(TextureCache* cache) {
@@ -196,7 +254,7 @@ struct TextureCache::Loader {
                 jobs.pop_front();
                 busy = true;
             }
-            auto img = std::make_shared<Image>();
+            auto img = std::make_shared<PackedPixels>();
             int w = 0, h = 0;
             bool ok = loadFile(job.path, job.decode, &w, &h, img.get());
             auto flag = alive;
@@ -212,11 +270,13 @@ struct TextureCache::Loader {
         }
     }
 
-    void finish(TextureCache* cache, const std::string& path, bool ok, int w, int h, Image img) {
+    void finish(TextureCache* cache, const std::string& path, bool ok, int w, int h, PackedPixels img) {
+        inFlight.erase(path);
         Texture* tex = nullptr;
         auto it = cache->textures_.find(path);
         if (it != cache->textures_.end()) {
             tex = it->second;
+            if (tex->pending_) tex->pixelsArrived(ok ? std::move(img) : PackedPixels());
         } else if (ok) {
             auto* t = new Texture();
             if (t->initWithLoaded(path, w, h, std::move(img))) {
@@ -293,6 +353,32 @@ void TextureCache::rememberName(const std::string& name, Texture* tex) {
     if (tex && namesGeneration_ == Files::instance().resolutionGeneration()) names_[name] = tex;
 }
 
+TextureCache::DeferDecoding::DeferDecoding() { ++TextureCache::instance().deferDepth_; }
+TextureCache::DeferDecoding::~DeferDecoding() { --TextureCache::instance().deferDepth_; }
+
+Texture* TextureCache::addPending(const std::string& key) {
+    int w = 0, h = 0;
+    if (!Image::readPngSizeOfFile(key, &w, &h)) return nullptr; // not a PNG: decoded at once below
+    auto* t = new Texture();
+    t->path_ = key;
+    t->width_ = w;
+    t->height_ = h;
+    t->pending_ = true;
+    textures_[key] = t;
+    queueLoad(key);
+    return t;
+}
+
+void TextureCache::queueLoad(const std::string& key) {
+    if (!loader_->inFlight.insert(key).second) return; // already on its way
+    {
+        std::lock_guard<std::mutex> lk(loader_->mutex);
+        loader_->jobs.push_back({key, Renderer::gpu() != nullptr});
+        if (!loader_->thread.joinable()) loader_->thread = std::thread([this] { loader_->run(this); });
+    }
+    loader_->cv.notify_one();
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* t = byName(name)) return t;
     std::string key = keyFor(name);
@@ -306,6 +392,12 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (it != textures_.end()) {
         rememberName(name, it->second);
         return it->second;
+    }
+    if (deferDepth_ > 0 && Renderer::gpu()) {
+        if (Texture* t = addPending(key)) {
+            rememberName(name, t);
+            return t;
+        }
     }
     auto* t = new (std::nothrow) Texture();
     if (!t || !t->initWithFile(key)) {
@@ -326,6 +418,11 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         auto it = textures_.find(key);
         if (it != textures_.end()) cached = it->second;
     }
+    if (cached && cached->pending_) {
+        // Its decode is on its way: answer when it arrives.
+        loader_->waiting[key].push_back(std::move(w));
+        return;
+    }
     if (key.empty() || cached) {
         // Answer in a later frame, like a real load, never inside this call.
         if (key.empty()) logError("texture %s: file not found", name.c_str());
@@ -339,15 +436,8 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
         });
         return;
     }
-    auto& list = loader_->waiting[key];
-    list.push_back(std::move(w));
-    if (list.size() > 1) return; // a load of this file is already on its way
-    {
-        std::lock_guard<std::mutex> lk(loader_->mutex);
-        loader_->jobs.push_back({key, Renderer::gpu() != nullptr});
-        if (!loader_->thread.joinable()) loader_->thread = std::thread([this] { loader_->run(this); });
-    }
-    loader_->cv.notify_one();
+    loader_->waiting[key].push_back(std::move(w));
+    queueLoad(key);
 }
 
 size_t TextureCache::pendingAsync() const {

@@ -7,9 +7,11 @@
 //  - headless (no GPU renderer attached) a texture loaded from a file reads
 //    only the PNG header, so sizes, sprite frames and layouts behave exactly
 //    as in a window;
-//  - with a GPU renderer the pixels are uploaded on first use (and again after
-//    the graphics context was rebuilt), decoding the source file if the
-//    texture was created header-only.
+//  - with a GPU renderer a texture from a file is uploaded as soon as its
+//    pixels are decoded (synchronously, or when an asynchronous load
+//    arrives) and its CPU copy released; after the graphics context was
+//    rebuilt it is decoded from the file again and uploaded on first use.
+//    Generated pictures upload on first use and keep their pixels.
 //
 // Sizes: pixels are texture pixels; the content size in points is pixels
 // divided by the director's content scale factor.
@@ -17,6 +19,7 @@
 #include "engine/base/Object.h"
 #include "engine/math/Geometry.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelPacking.h"
 
 #include <functional>
 #include <string>
@@ -38,8 +41,8 @@ public:
     bool initWithImage(const Image& image);
     bool initEmpty(int pixelsWide, int pixelsHigh);
     // A file already read by the loader thread: its resolved path, pixel size
-    // and (when decoded) pixels.
-    bool initWithLoaded(const std::string& fullPath, int w, int h, Image pixels);
+    // and (when decoded) pixels, packed for the GPU.
+    bool initWithLoaded(const std::string& fullPath, int w, int h, PackedPixels pixels);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -63,13 +66,24 @@ public:
     void setGpuName(uint32_t n);
     // True when the GPU copy is missing or older than the CPU pixels.
     bool needsUpload() const { return gpuName() == 0 || pixelsDirty_; }
-    // Pixels to upload: the kept image, or the source file decoded now.
-    // Nullptr when neither exists (a render target, a file that vanished).
-    const Image* ensureCpuPixels();
+    // False while its pixels are being decoded on the loader thread (see
+    // TextureCache::DeferDecoding), and for good when that decode failed:
+    // such a texture has its size and draws nothing.
+    bool isReady() const { return !pending_ && !broken_; }
+    // Pixels to upload: the kept picture (generated ones, as they are), the
+    // decoded file, or the source file decoded now. False when none exists
+    // (a render target, a file that vanished).
+    bool ensureCpuPixels(PixelsView* out);
     // After upload: the CPU copy of file-backed textures is dropped (they can
     // be decoded again), generated pictures keep theirs.
     void uploaded();
-    bool hasCpuPixels() const { return !image_.empty(); }
+    bool hasCpuPixels() const { return !image_.empty() || !packed_.empty(); }
+    // The format the pixels go to the GPU in (see PixelPacking.h).
+    GpuFormat gpuFormat() const { return format_; }
+    // Bytes of texel storage the GPU holds for every live texture uploaded
+    // in the current context (width x height x bytes per texel; render
+    // targets not included). Main thread.
+    static size_t gpuBytes();
     // Parameters changed since the last bind (filtering, wrapping).
     bool paramsDirty() const { return paramsDirty_; }
     void clearParamsDirty() { paramsDirty_ = false; }
@@ -82,9 +96,18 @@ public:
 private:
     std::string path_;
     int width_ = 0, height_ = 0;
-    Image image_;
+    Image image_;          // generated pictures
+    PackedPixels packed_;  // a decoded file, until uploaded
+    GpuFormat format_ = GpuFormat::RGBA8888;
+    friend class TextureCache;
+    // The decoded pixels of a pending texture arrived (empty: the decode failed).
+    void pixelsArrived(PackedPixels pixels);
     uint32_t gpuName_ = 0;
     uint64_t gpuGeneration_ = 0;
+    bool pending_ = false;
+    bool broken_ = false; // a file that could not be decoded: nothing to upload
+    size_t gpuBytes_ = 0;          // counted in gpuBytes() ...
+    uint64_t bytesGeneration_ = 0; // ... for this GPU context
     bool pixelsDirty_ = false;
     bool antiAlias_ = true;
     bool repeat_ = false;
@@ -104,6 +127,21 @@ public:
     // Loads synchronously or answers the cached texture. Nullptr when the file
     // is missing or broken (one log line).
     Texture* addImage(const std::string& name);
+
+    // While one of these lives (main thread), addImage with a GPU renderer
+    // does not decode: it reads the picture's size from its header, answers
+    // a texture that draws nothing, and the loader thread decodes; the pixels
+    // go to the GPU when they arrive. A screen built this way (the loading
+    // screen, before the first frame) waits for no decode; its pictures
+    // appear a few frames later. A file that turns out broken then stays
+    // empty, with one log line.
+    class DeferDecoding {
+    public:
+        DeferDecoding();
+        ~DeferDecoding();
+        DeferDecoding(const DeferDecoding&) = delete;
+        DeferDecoding& operator=(const DeferDecoding&) = delete;
+    };
     // Loads on the loader thread and calls `done` on the main thread (in a
     // later frame, through the main-thread queue) with the texture, or with
     // nullptr when loading failed. A cached texture answers in the next
@@ -140,6 +178,9 @@ private:
     TextureCache();
     struct Loader;
     std::string keyFor(const std::string& name) const;
+    Texture* addPending(const std::string& key);
+    void queueLoad(const std::string& key);
+    int deferDepth_ = 0;
     Texture* byName(const std::string& name);
     void rememberName(const std::string& name, Texture* tex);
     std::unordered_map<std::string, Texture*> textures_;

@@ -40,6 +40,11 @@ Outcome inChild(const test::TempDir& dir, const std::function<void()>& body) {
     Outcome o;
     o.pid = ::fork();
     if (o.pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer its fault handlers would be the handlers the
+        // reporter finds and chains to; the child starts as a process without.
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+#endif
         eng::Files::instance().setWritablePath(dir.path());
         if (eng::CrashReporter::isStarted()) ::_exit(kStartedBefore);
         body();
@@ -50,7 +55,8 @@ Outcome inChild(const test::TempDir& dir, const std::function<void()>& body) {
     return o;
 }
 
-void faultHere() {
+// A real fault, which the undefined-behaviour checker must let happen.
+__attribute__((no_sanitize("undefined"))) void faultHere() {
     volatile int* volatile p = nullptr;
     *p = 1;
 }

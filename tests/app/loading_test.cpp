@@ -244,6 +244,7 @@ TEST_F(SwitchFile, StoresTheIntegerOnlyFromAGoodReplyAndLogsEveryRefusal) {
         {"a string, not an integer", 200, R"({"levelad_pop": "15"})", 8},
         {"a fraction", 200, R"({"levelad_pop": 1.5})", 8},
         {"an array at the top", 200, R"([{"levelad_pop": 15}])", 8},
+        {"a number at the top", 200, "4", 8},
         {"a server error", 500, R"({"levelad_pop": 15})", 8},
         {"not found", 404, "", 8},
         {"deep nesting", 200, std::string(200000, '[') + std::string(200000, ']'), 8},

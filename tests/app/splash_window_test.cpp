@@ -9,6 +9,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 
 #include <set>
 
@@ -43,9 +44,15 @@ protected:
 };
 
 TEST_F(SplashWindow, SplashFillsTheScreen) {
+    const unsigned decodes = eng::Image::decodesOnThisThread();
     gameLaunch();
     ASSERT_NE(dynamic_cast<LoadingLayer*>(director()->getRunningScene()), nullptr);
     EXPECT_FLOAT_EQ(g_scaleForContent, 1.0f) << "a 9:16 window";
+    window.renderer()->beginFrame();
+    director()->mainLoopStep(1.0f / 60.0f);
+    EXPECT_EQ(eng::Image::decodesOnThisThread(), decodes) << "no picture decoded on the main thread before the first frame";
+    // The splash's pictures arrive from the loader thread.
+    eng::TextureCache::instance().waitForLoader();
     for (int i = 0; i < 10; ++i) {
         window.renderer()->beginFrame();
         director()->mainLoopStep(1.0f / 60.0f);

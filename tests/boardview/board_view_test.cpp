@@ -148,7 +148,8 @@ TEST_F(BoardViewTest, VanishedGoalTileFliesAndCountsOnce) {
     gs->missionType = 2;
     gs->taskType1 = kTileDuck;
     gs->taskLeft1 = 3;
-    eng::Node* goal = eng::Node::create();
+    // Held here: an autoreleased node would be gone after the first frame.
+    eng::RefPtr<eng::Node> goal(eng::Node::create());
     goal->setPosition(600, 1200);
     board->setGoalIconLocator([&](const std::string& icon, eng::Vec2& at) {
         EXPECT_EQ(icon, "x1Logo");

@@ -325,18 +325,13 @@ std::vector<std::string> savedLayoutSeeds() {
 // is the endToEnd driver.
 
 // What the reply driver and the end-to-end driver check after a reply: the
-// game still has levels to start, and a stored copy serves the player.
+// game still has level data, and the copy it chooses serves the player (the
+// player has reached level 2), whatever the reply was.
 void checkAfterReply(const char* where) {
     LevelData::Doc chosen = LevelData::choose();
     FUZZ_EXPECT(LevelData::levels(chosen) != nullptr, std::string(where) + ": no level data left");
+    FUZZ_EXPECT(chosen && LevelData::startableLevels(*chosen) >= 2, std::string(where) + ": the copy chosen cannot serve");
     FUZZ_EXPECT(eng::Settings::instance().getInt("jsonVersion") != INT_MAX, std::string(where) + ": a version at the limit");
-    const std::string downloaded = LevelData::downloadedPath();
-    if (eng::Files::isFile(downloaded) && eng::Settings::instance().getInt("jsonVersion") > LevelData::packagedVersion()) {
-        bool ok = false;
-        std::string stored = eng::Files::instance().readText(downloaded, &ok);
-        LevelData::Doc doc = ok ? LevelData::parse(stored) : nullptr;
-        FUZZ_EXPECT(doc && LevelData::startableLevels(*doc) >= 2, std::string(where) + ": the stored copy cannot serve");
-    }
 }
 
 void prepareReplyWorld() {

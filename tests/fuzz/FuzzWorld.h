@@ -152,7 +152,8 @@ struct World {
             const bool busy = eng::Background::pending() > 0;
             if (eng::MainThreadQueue::instance().drain() == 0 && !busy) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
-            if (busy) std::this_thread::yield();
+            // A short sleep, not a spin: parallel fuzzing runs need the cores.
+            if (busy) std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
 

@@ -124,13 +124,22 @@ TEST_F(CreativeInstallTest, TheCatalogueIsBoundedInEntriesAndBytes) {
 // any moment the creative's folder holds one whole version, and the sweep at
 // the next launch leaves nothing else.
 TEST(CreativeInstallKill, AKilledInstallLeavesOneWholeVersion) {
-    test::TempDir dir;
-    const std::string root = dir.path() + "/creatives/";
-    auto archive = [](char version) {
+    // In memory where there is a memory file system: without flushes to a
+    // disk, the steps of an install take similar times, so the kills fall
+    // on every one of them.
+    const bool shm = eng::Files::isDirectory("/dev/shm");
+    char tmpl[] = "/dev/shm/creative-kill-XXXXXX";
+    test::TempDir fallback;
+    const std::string base = shm && ::mkdtemp(tmpl) ? std::string(tmpl) : fallback.path();
+    struct Remove {
+        std::string dir;
+        ~Remove() { eng::Files::removeDirectory(dir); }
+    } removeAtEnd{base};
+    const std::string root = base + "/creatives/";
+    auto archive = [&](char version) {
         test::ZipEntries e;
-        for (int i = 0; i < 30; ++i)
-            e.push_back({"VuIconAd_" + std::to_string(i) + ".ccbi", std::string(20000, version)});
-        const std::string path = "/tmp/creative-" + std::to_string(::getpid()) + "-" + version + ".zip";
+        for (int i = 0; i < 60; ++i) e.push_back({"VuIconAd_" + std::to_string(i) + ".ccbi", std::string(500, version)});
+        const std::string path = base + "/" + version + ".zip";
         EXPECT_TRUE(test::writeZip(path, e));
         std::string bytes = eng::Files::instance().readText(path);
         eng::Files::removeFile(path);
@@ -141,7 +150,7 @@ TEST(CreativeInstallKill, AKilledInstallLeavesOneWholeVersion) {
     ASSERT_TRUE(promo::installCreative(root, 0, a, pass).ok);
     std::mt19937 rng(11);
     std::set<char> seen;
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 60; ++round) {
         test::ChildProcess child([&](test::ChildProcess& self) {
             for (int i = 0;; ++i) {
                 promo::installCreative(root, 0, i % 2 ? a : b, pass);
@@ -150,20 +159,20 @@ TEST(CreativeInstallKill, AKilledInstallLeavesOneWholeVersion) {
         });
         ASSERT_TRUE(child.started());
         child.read(std::uniform_int_distribution<size_t>(1, 3)(rng));
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(rng));
         child.kill();
 
         promo::sweepCreatives(root);
         EXPECT_EQ(eng::Files::listDirectory(root), std::vector<std::string>{"0"}) << "round " << round;
         const std::vector<std::string> files = eng::Files::listDirectory(root + "0");
-        ASSERT_EQ(files.size(), 30u) << "round " << round;
+        ASSERT_EQ(files.size(), 60u) << "round " << round;
         std::set<char> versions;
         for (const std::string& f : files) {
             const std::string text = eng::Files::instance().readText(root + "0/" + f);
-            ASSERT_EQ(text.size(), 20000u) << f;
+            ASSERT_EQ(text.size(), 500u) << f;
             versions.insert(text[0]);
         }
-        EXPECT_EQ(versions.size(), 1u) << "round " << round << ": a mixed creative";
+        ASSERT_EQ(versions.size(), 1u) << "round " << round << ": a mixed creative";
         seen.insert(*versions.begin());
     }
     EXPECT_EQ(seen.size(), 2u) << "the kills fell on both versions";

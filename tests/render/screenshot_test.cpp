@@ -143,6 +143,15 @@ TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
     Image first = frame();
     EXPECT_EQ(at(first, 360, 640), 0x00ffffffu);
     EXPECT_EQ(at(first, 32, 32), 0xff00ffffu);
+    EXPECT_FALSE(s->getTexture()->hasCpuPixels()) << "the new context decodes the file again";
+
+    // A context rebuilt under the same window: decoded again, whole.
+    window_.renderer()->contextRecreated();
+    rt->beginWithClear(1, 0, 1, 1);
+    rt->end();
+    Image rebuilt = frame();
+    EXPECT_EQ(at(rebuilt, 360, 640), 0x00ffffffu) << "uploaded again after the rebuild";
+    EXPECT_EQ(at(rebuilt, 32, 32), 0xff00ffffu) << "render target rebuilt";
 
     // A new window is a new GL context: the cached texture and the render
     // target must not use names of the old one.
@@ -158,6 +167,96 @@ TEST_F(Screenshot, TexturesOutliveTheirContextAndUploadAgainInANewOne) {
     Image second = frame();
     EXPECT_EQ(at(second, 360, 640), 0x00ffffffu) << "uploaded again";
     EXPECT_EQ(at(second, 32, 32), 0x00ff00ffu) << "render target rebuilt";
+}
+
+// A picture the cache loads goes to the GPU at once, in its smallest
+// unchanged format, and keeps no CPU copy; drawn, it gives the very pixels
+// the same picture gives from a texture made from its RGBA pixels.
+TEST_F(Screenshot, PackedPicturesUploadAtOnceAndDrawUnchanged) {
+    struct Case { const char* file; uint32_t left, right; GpuFormat format; } cases[] = {
+        {"opaque.png", 0x0082ffffu, 0xff0000ffu, GpuFormat::RGB565},
+        {"cutout.png", 0xff00ffffu, 0x00000000u, GpuFormat::RGBA5551},
+        {"steps.png", 0x11223377u, 0xccddeeffu, GpuFormat::RGBA4444},
+    };
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    int row = 0;
+    for (const auto& c : cases) {
+        Image img(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t v = x < 8 ? c.left : c.right;
+                uint8_t* p = &img.pixels()[size_t(y * 16 + x) * 4];
+                p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+            }
+        writePng(c.file, img);
+        Texture* packed = TextureCache::instance().addImage(c.file);
+        ASSERT_NE(packed, nullptr);
+        EXPECT_EQ(packed->gpuFormat(), c.format) << c.file;
+        EXPECT_FALSE(packed->hasCpuPixels()) << c.file << ": uploaded at load, no copy kept";
+        EXPECT_NE(packed->gpuName(), 0u) << c.file;
+        Sprite* a = Sprite::createWithTexture(packed);
+        Sprite* b = Sprite::createWithTexture(Texture::createWithImage(img));
+        for (Sprite* s : {a, b}) {
+            s->setScale(8);
+            scene->addChild(s);
+        }
+        a->setPosition(200, 200 + 300 * row);
+        b->setPosition(520, 200 + 300 * row);
+        ++row;
+    }
+    Image shot = frame();
+    for (int r = 0; r < row; ++r)
+        for (float dx = -60; dx <= 60; dx += 4)
+            for (float dy = -60; dy <= 60; dy += 12)
+                ASSERT_EQ(at(shot, 200 + dx, 200 + 300 * r + dy), at(shot, 520 + dx, 200 + 300 * r + dy))
+                    << cases[r].file << " at " << dx << "," << dy;
+}
+
+// Decoding deferred to the loader thread: the texture has its size at once,
+// draws nothing until its pixels arrive, then draws them; an asynchronous
+// request for it answers once they are there; a file broken past its
+// header stays empty.
+TEST_F(Screenshot, DeferredDecodingDrawsOncePixelsArrive) {
+    writePng("late.png", test::solidImage(8, 8, 0xff0000ffu));
+    writeText("broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x08\x08\x06\0\0\0", 33) +
+                                std::string(40, 'x'));
+    Scene* scene = Scene::create();
+    Director::instance()->runWithScene(scene);
+    const unsigned decodes = Image::decodesOnThisThread();
+    test::LogCapture log;
+    Texture* late = nullptr;
+    Texture* broken = nullptr;
+    {
+        TextureCache::DeferDecoding defer;
+        late = TextureCache::instance().addImage("late.png");
+        broken = TextureCache::instance().addImage("broken.png");
+    }
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Image::decodesOnThisThread(), decodes);
+    EXPECT_EQ(late->getPixelsWide(), 8);
+    EXPECT_FALSE(late->isReady());
+    Texture* answered = nullptr;
+    TextureCache::instance().addImageAsync("late.png", [&](Texture* t) { answered = t; });
+    Sprite* s = Sprite::createWithTexture(late);
+    s->setScale(20);
+    s->setPosition(360, 640);
+    scene->addChild(s);
+    Sprite* b = Sprite::createWithTexture(broken);
+    b->setScale(20);
+    b->setPosition(100, 100);
+    scene->addChild(b);
+    if (!late->isReady()) EXPECT_EQ(at(frame(), 360, 640), 0x000000ffu) << "nothing drawn yet";
+    TextureCache::instance().waitForLoader();
+    Director::instance()->stepFrames(1); // delivers
+    EXPECT_TRUE(late->isReady());
+    EXPECT_EQ(answered, late);
+    EXPECT_FALSE(late->hasCpuPixels());
+    EXPECT_EQ(log.errors.size(), 1u) << "the broken file, once";
+    Image shot = frame();
+    EXPECT_EQ(at(shot, 360, 640), 0xff0000ffu);
+    EXPECT_EQ(at(shot, 100, 100), 0x000000ffu) << "the broken picture draws nothing";
 }
 
 TEST_F(Screenshot, SpriteMadeFromARenderTextureIsUpright) {

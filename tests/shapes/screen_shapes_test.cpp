@@ -11,6 +11,7 @@
 
 #include "app/LoadingLayer.h"
 #include "engine/base/Settings.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -203,8 +204,10 @@ class ScreenShapes : public ScreenChecks, public ::testing::WithParamInterface<S
 TEST_P(ScreenShapes, EveryScreenIsWholeAndWellPlaced) {
     ASSERT_TRUE(launch(GetParam()));
 
-    // Splash.
+    // Splash (its pictures are decoded on the loader thread: let them arrive).
     advance(0.3);
+    eng::TextureCache::instance().waitForLoader();
+    advance(1.0 / 60);
     ASSERT_NE(dynamic_cast<LoadingLayer*>(running()), nullptr);
     check("splash", {{"backdrop", child(running(), "bg"), Need::Covers},
                      {"logo", child(running(), "logo"), Need::Visible},

@@ -87,5 +87,25 @@ TEST_F(WheelVideoTest, VideoClosedWithoutRewardClosesTheWheelAndGivesNothing) {
     EXPECT_FALSE(gs->giftPending);
 }
 
+TEST_F(WheelVideoTest, AVideoLoadedDuringTheLevelEnablesTheDisabledButton) {
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    sim = std::make_unique<SimAdNetwork>(7);
+    AdUtils::instance()->init();
+    eng::Settings::instance().setInt("levelad_pop", 1);
+    eng::Settings::instance().setInt("levelBest", 2);
+    ASSERT_TRUE(start(2));
+    ASSERT_FALSE(scene->slyCharged);
+    ASSERT_FALSE(scene->slyButton->isEnabled()) << "no charge and no video yet";
+
+    // The host follows a video's load report with its "a video can be
+    // offered" callback, which enables the button.
+    VideoAdUtils* v = AdUtils::instance()->getVideoAdUtils();
+    v->preload(Slyder::kVideoPlace);
+    advance(3);
+    ASSERT_TRUE(v->isReady(Slyder::kVideoPlace));
+    EXPECT_TRUE(GameState::instance()->wheelVideoReady);
+    EXPECT_TRUE(scene->slyButton->isEnabled());
+}
+
 } // namespace
 } // namespace test

@@ -16,6 +16,19 @@ if(GAME_SANITIZE)
     set(${v} "${${v}} ${_san}")
   endforeach()
 
+  # Every program keeps the libraries it loads (keep_loaded.cpp says why).
+  function(game_sanitize_keep_loaded)
+    get_property(_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${_targets})
+      get_target_property(_type ${t} TYPE)
+      if(_type STREQUAL "EXECUTABLE")
+        target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sanitize/keep_loaded.cpp)
+        target_link_options(${t} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER CALL game_sanitize_keep_loaded)
+
   # The JVM host test runs `java`, which is not instrumented, on the
   # instrumented libgame: the ASan runtime must be loaded first, and the
   # JVM's own signal handling and allocations must be left alone.

@@ -181,6 +181,9 @@ void SimAdNetwork::onPreload(const std::string& key) {
             // displayed, which the host reports as shown.
             if (it->second.bannerVisible) bannerImpression(k);
             AdBridgeJni_nativeOnAdLoaded(k.c_str());
+            // The phone host tells the wheel a rewarded video can be offered
+            // again whenever one has loaded (the JVM stand-in does the same).
+            if (isVideoType(it->second.type)) AdBridgeJni_resumeSly();
         } else {
             ++stats_.failed;
             AdBridgeJni_nativeOnAdLoadFailed(k.c_str(), "no fill");

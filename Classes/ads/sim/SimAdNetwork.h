@@ -3,7 +3,8 @@
 // the desktop host. It registers every AdBridge method in the in-process
 // Java-bridge registry, records each call with its signature, answers
 // isReady, and reports loading, loaded, failed, shown, clicked, closed and
-// reward back through the AdBridgeJni callbacks, on the main thread, from the
+// reward back through the AdBridgeJni callbacks (and "resumeSly" when a video
+// has loaded), on the main thread, from the
 // engine scheduler, after per-unit delays and with per-unit fill rates.
 // Banners behave like banner views: a load while the banner is on screen
 // refreshes it in place and is reported as shown; interstitials and videos
