@@ -561,6 +561,13 @@ void Node::cleanup() {
 
 // --- drawing ---------------------------------------------------------------------------
 
+// The children's visits inline into the loop over them (one level).
+#if defined(__GNUC__)
+#define ENG_FLATTEN __attribute__((flatten))
+#else
+#define ENG_FLATTEN
+#endif
+
 void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     if (!visible_) return;
     const bool fromParent = parent_ && &parentWorld == &parent_->world_;
@@ -582,7 +589,7 @@ void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     visitChildren(r, parentDirty);
 }
 
-void Node::visitChildren(Renderer* r, bool parentDirty) {
+ENG_FLATTEN void Node::visitChildren(Renderer* r, bool parentDirty) {
     if (childrenDirty_) sortChildren();
     // Children get this node's own world_, so they can tell it from any
     // other transform (see visit in Node.h); a forced recompute goes down.
