@@ -11,11 +11,11 @@ build=${1:-build}
 out=tests/replay/fixtures
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# name                       level seed   what it walks through
+# name                  level seed   what it walks through
 for spec in "level001-guided    1  1"  \
-            "level003-failure   3 11"  \
             "level010-boss     10  1"  \
-            "level036-bombs    36  1"; do
+            "level033-failure  33 10"  \
+            "level034-bombs    34  1"; do
     set -- $spec
     rm -f "$tmp"/*.json
     "$build"/blockbot --levels "$2-$2" --attempts 1 --seed "$3" --record "$tmp" > "$tmp/line"
