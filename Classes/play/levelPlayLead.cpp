@@ -89,6 +89,11 @@ eng::Node* addHoleOverlay(levelPlayScene& scene, const std::string& dark, const 
 
 } // namespace
 
+bool inProgress() {
+    const int s = step();
+    return s >= 1 && s <= 3;
+}
+
 void initfirstLead(levelPlayScene& scene) {
     if (!scene.hand) {
         scene.hand = eng::Sprite::createWithSpriteFrameName("hand.png");

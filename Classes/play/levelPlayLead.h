@@ -15,6 +15,10 @@ void leadMoveFunc(levelPlayScene& scene, int step, int row, int col);
 void choiceFunc(levelPlayScene& scene, int piece, int row, int col);
 void advanceLead(levelPlayScene& scene);
 void initFirstTimeSly(levelPlayScene& scene);
+// True from the guidance's first step until its third placement ("Vu_new"
+// 1 to 3): only the guided piece may be laid then, so nothing else may
+// change the tray.
+bool inProgress();
 
 constexpr const char* kStepKey = "Vu_new";
 constexpr const char* kOfferedKey = "newUserInSly";

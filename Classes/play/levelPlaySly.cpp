@@ -31,6 +31,15 @@ void setButtonOn(eng::Button* b, bool on) {
     b->setBright(on);
 }
 
+// While the guidance runs the wheel stays shut: its gift would take the
+// guided piece's slot and leave the step nothing it accepts. Charge, hints
+// and a ready video wait for the guidance's own offer at its end.
+bool heldByGuidance(levelPlayScene& scene) {
+    if (!levelPlayLead::inProgress()) return false;
+    setButtonOn(scene.slyButton, false);
+    return true;
+}
+
 float trayY(levelPlayScene& scene) { return scene.trayHolder ? scene.trayHolder->getPositionY() : 0; }
 
 const bool kInstalled = [] {
@@ -50,7 +59,9 @@ void installSlyHooks() {
     h.checkSlyCanUse = &checkSlyCanUse;
     h.refreshSlyBar = &refreshSlyBar;
     h.slyButtonDisabled = [](levelPlayScene& s) { return s.slyButton && !s.slyButton->isEnabled(); };
-    h.onResumSly = [](levelPlayScene& s) { setButtonOn(s.slyButton, true); };
+    h.onResumSly = [](levelPlayScene& s) {
+        if (!heldByGuidance(s)) setButtonOn(s.slyButton, true);
+    };
     h.udFunc = &udFunc;
     h.udFuncEnd = &udFuncEnd;
     h.hideHintHand = [](levelPlayScene& s) {
@@ -109,6 +120,7 @@ void refreshSlyBar(levelPlayScene& scene) {
 }
 
 void checkCanSlyUse(levelPlayScene& scene) {
+    if (heldByGuidance(scene)) return;
     if (scene.freeHintsLeft > 0) {
         --scene.freeHintsLeft;
         showSlyCanUse(scene);
@@ -120,6 +132,7 @@ void checkCanSlyUse(levelPlayScene& scene) {
 }
 
 void showSlyCanUse(levelPlayScene& scene) {
+    if (heldByGuidance(scene)) return;
     setButtonOn(scene.slyButton, true);
     if (scene.hand) {
         eng::Sprite* hand = scene.hand;
@@ -146,6 +159,7 @@ void showSlyCanUse(levelPlayScene& scene) {
 }
 
 Slyder* addSlyFunc(levelPlayScene& scene) {
+    if (heldByGuidance(scene)) return nullptr; // a tap already under way
     if (scene.slyBar && scene.slyBar->getPercent() >= 100) {
         scene.slyBar->setPercent(0);
         GameState::instance()->wheelCharge = 0;

@@ -11,6 +11,10 @@
 #include <algorithm>
 
 namespace replay {
+namespace {
+// A stored best level beyond this is not padded for (outside data).
+constexpr int kMaxPaddedLevels = 100000;
+} // namespace
 
 std::string levelEntryText(int level) {
     const rapidjson::Value* levels = LevelData::levels(LevelData::choose());
@@ -31,13 +35,7 @@ void captureStart(Attempt& a) {
     a.carried.houseInterCounter = gs.houseInterCounter;
 }
 
-namespace {
-
-// Makes the level data the game reads hold `entry` at `level`: nothing to do
-// when it does already; otherwise a level-data file of its own (the entry
-// at every level up to `level`, and once more as the trailing entry) is
-// written where a downloaded update goes and trusted by its version.
-bool placeEntry(int level, const std::string& entry, std::string& error) {
+bool placeLevelEntry(int level, const std::string& entry, std::string& error) {
     if (levelEntryText(level) == entry) return true;
     LevelData::Doc parsed = LevelData::parse(entry);
     if (!parsed || !parsed->IsObject()) {
@@ -46,8 +44,10 @@ bool placeEntry(int level, const std::string& entry, std::string& error) {
     }
     eng::Settings& settings = eng::Settings::instance();
     const int version = std::max(LevelData::packagedVersion(), settings.getInt("jsonVersion", 0)) + 1;
+    // A copy must serve every level the player has reached to be read.
+    const int count = std::max(level, std::min(settings.getInt("levelBest", 0), kMaxPaddedLevels));
     std::string text = "{\"Version\":" + std::to_string(version) + ",\"levelData\":[";
-    for (int i = 0; i <= level; ++i) {
+    for (int i = 0; i <= count; ++i) {
         if (i) text += ',';
         text += entry;
     }
@@ -65,14 +65,15 @@ bool placeEntry(int level, const std::string& entry, std::string& error) {
     return true;
 }
 
-} // namespace
-
 bool restoreStart(const Attempt& a, std::string& error) {
     eng::Settings& settings = eng::Settings::instance();
     settings.clear();
-    for (const eng::Settings::Entry& e : a.settings) settings.put(e);
+    // The version of the level data trusted then named a file this store
+    // does not have; the attempt's own entry is put in place below.
+    for (const eng::Settings::Entry& e : a.settings)
+        if (e.key != "jsonVersion") settings.put(e);
     LevelData::clearCache();
-    if (!placeEntry(a.level, a.entry, error)) return false;
+    if (!placeLevelEntry(a.level, a.entry, error)) return false;
 
     GameState::release();
     GameState& gs = *GameState::instance();

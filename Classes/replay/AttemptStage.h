@@ -9,21 +9,28 @@
 
 namespace replay {
 
-// Fills the attempt's snapshot fields (settings, carried state, the entry of `attempt.level` in the level data the game reads) from the
-// running game.
+// Fills the attempt's snapshot fields (settings, carried state, the entry of
+// `attempt.level` in the level data the game reads) from the running game.
 void captureStart(Attempt& attempt);
 
-// Prepares a fresh game for the attempt: the settings store holds exactly
-// the snapshot, the game state (with the carried fields) and the board and
-// tray models are new, and the level data the game
-// reads has the attempt's entry at its level (when the packaged data
-// differs, a copy with that entry is written into the writable directory
-// and trusted, as a downloaded update would be). False, with a reason,
-// when the entry cannot be put in place.
+// Prepares a fresh game for the attempt: the settings store holds the
+// snapshot (but the trusted level-data version, whose file is not there),
+// the game state (with the carried fields) and the board and tray models
+// are new, and the level data the game reads has the attempt's entry at its
+// level (placeLevelEntry). False, with a reason, when the entry cannot be
+// put in place.
 bool restoreStart(const Attempt& attempt, std::string& error);
 
 // The compact entry of `level` (1-based) in the level data the game reads,
 // or "" when there is none.
 std::string levelEntryText(int level);
+
+// Makes the level data the game reads hold `entry` (compact JSON of a level
+// entry) at `level`: nothing to do when it does already; otherwise a
+// level-data file of its own (the entry at every level up to `level`, or up
+// to the best level reached when that is further, and once more as the
+// trailing entry) is written where a downloaded update goes and trusted by
+// its version. False, with a reason, when it cannot be.
+bool placeLevelEntry(int level, const std::string& entry, std::string& error);
 
 } // namespace replay

@@ -15,10 +15,6 @@ namespace eng {
 namespace {
 
 uint64_t gArrival = 0;
-// World transforms computed so far: a node's stamp names one computation of
-// its world transform, so a child compares it with the stamp it was computed
-// from, whoever its parent was (0 is never a stamp).
-uint32_t gWorldStamps = 1;
 
 // Pauses or resumes the node's entries in every service, without touching
 // the node's own paused flag (used by onEnter/onExit and pause/resume).
@@ -565,6 +561,13 @@ void Node::cleanup() {
 
 // --- drawing ---------------------------------------------------------------------------
 
+// The children's visits inline into the loop over them (one level).
+#if defined(__GNUC__)
+#define ENG_FLATTEN __attribute__((flatten))
+#else
+#define ENG_FLATTEN
+#endif
+
 void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     if (!visible_) return;
     const bool fromParent = parent_ && &parentWorld == &parent_->world_;
@@ -574,8 +577,7 @@ void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
         // result is often the same as last time: then the children keep theirs.
         if (fromParent || !(w == world_)) {
             world_ = w;
-            if (++gWorldStamps == 0) gWorldStamps = 1;
-            worldStamp_ = gWorldStamps;
+            if (++worldStamp_ == 0) worldStamp_ = 1;
         }
         parentStamp_ = fromParent ? parent_->worldStamp_ : 0;
         worldDirty_ = false;
@@ -587,7 +589,7 @@ void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     visitChildren(r, parentDirty);
 }
 
-void Node::visitChildren(Renderer* r, bool parentDirty) {
+ENG_FLATTEN void Node::visitChildren(Renderer* r, bool parentDirty) {
     if (childrenDirty_) sortChildren();
     // Children get this node's own world_, so they can tell it from any
     // other transform (see visit in Node.h); a forced recompute goes down.

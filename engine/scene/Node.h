@@ -225,10 +225,10 @@ protected:
     bool worldDirty_ = true;             // world_ must be recomputed at the next visit
     mutable bool childrenDirty_ = false;
     int z_ = 0;
-    // world_ is parent world * transform_; worldStamp_ names the computation
-    // that made it (unique among recent ones in the process, never 0),
-    // parentStamp_ the parent's it was computed from (0: not from the
-    // parent's world). Reparenting and showing a node mark it dirty anyway.
+    // world_ is parent world * transform_; worldStamp_ counts its changes
+    // (never 0), parentStamp_ is the parent's count it was computed from (0:
+    // not from the parent's world). A new parent or being shown again marks
+    // a node dirty, so a count is only ever compared with its own parent's.
     uint32_t worldStamp_ = 1, parentStamp_ = 0;
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;

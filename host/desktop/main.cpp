@@ -18,6 +18,7 @@
 
 #include "DesktopHost.h"
 #include "FrameStats.h"
+#include "FrameTimes.h"
 
 #include "app/GameApp.h"
 
@@ -79,7 +80,8 @@ int runReplayHeadless(const desktop::Options& o) {
 }
 
 // In real time; the time each frame takes on this thread (the game's step,
-// drawing and presenting) is summed up at the end.
+// drawing and presenting: wall time and the thread's own CPU time) is summed
+// up at the end.
 int runReplayInWindow(eng::Window& window, const desktop::Options& o) {
     desktop::DesktopHost host;
     std::string error;
@@ -90,24 +92,22 @@ int runReplayInWindow(eng::Window& window, const desktop::Options& o) {
     window.onTouch = [](eng::TouchPhase, int, const eng::Vec2&) {}; // the attempt plays its own input
     using clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    std::vector<double> ms;
+    desktop::FrameTimes times;
     auto due = clock::now();
     while (window.pollEvents() && host.replayer()->beforeFrame()) {
-        const auto t0 = clock::now();
+        times.frameStarted();
         window.renderer()->beginFrame();
         host.frame(1.0f / 60.0f);
-        ms.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+        times.frameEnded();
         due += step;
         std::this_thread::sleep_until(due);
     }
-    if (!ms.empty()) {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t over = size_t(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1000.0 / 60.0; }));
-        std::printf("frames: %zu, median %.2f ms, 99th %.2f ms, max %.1f ms, over 16.7 ms: %zu (%.2f%%)\n",
-                    ms.size(), sorted[sorted.size() / 2], sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)],
-                    sorted.back(), over, 100.0 * double(over) / double(ms.size()));
-    }
+    std::printf("%s\n%s\n", desktop::FrameTimes::format("frame time", desktop::FrameTimes::summarise(times.wallMs())).c_str(),
+                desktop::FrameTimes::format("thread cpu", desktop::FrameTimes::summarise(times.cpuMs())).c_str());
+    std::printf("longest frames:");
+    for (size_t i : desktop::FrameTimes::longest(times.wallMs(), 5))
+        std::printf(" #%zu %.1f ms (cpu %.1f)", i + 1, times.wallMs()[i], times.cpuMs()[i]);
+    std::printf("\n");
     const int status = replayVerdict(host);
     if (!o.screenshot.empty() && !saveScreenshot(window, o.screenshot))
         eng::logError("blockpuzzle: cannot save the screenshot to %s", o.screenshot.c_str());

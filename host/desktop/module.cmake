@@ -6,6 +6,7 @@ find_package(OpenSSL REQUIRED)
 add_library(desktop_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DesktopHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameStats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameTimes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShowCard.cpp)
 target_include_directories(desktop_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -119,4 +119,25 @@ TEST_P(WorldTransforms, AreRightAfterEveryKindOfChange) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WorldTransforms, ::testing::Range(1u, 61u));
 
+// Two parents that changed as often as each other: a child moved from one to
+// the other is placed by its new parent.
+TEST_F(EngineTest, AChildMovedBetweenTwinParentsFollowsTheNewOne) {
+    HeadlessRenderer renderer;
+    renderer.attachToDirector();
+    Node* a = addNode();
+    Node* b = addNode();
+    a->setPosition(10, 0);
+    b->setPosition(500, 0);
+    Probe* child = Probe::create();
+    a->addChild(child);
+    frame();
+    EXPECT_EQ(child->drawn.apply(Vec2()), Vec2(10, 0));
+    RefPtr<Node> keep(child);
+    child->removeFromParent(false);
+    b->addChild(child);
+    frame();
+    EXPECT_EQ(child->drawn.apply(Vec2()), Vec2(500, 0));
+    renderer.detachFromDirector();
+}
+
 } // namespace

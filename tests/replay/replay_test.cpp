@@ -81,6 +81,9 @@ TEST(Replay, AnAttemptFromAnotherLevelDataIsPlayedOnItsOwnEntry) {
     ASSERT_NE(at, std::string::npos);
     const std::string hp = "9" + a.entry.substr(at + 10, a.entry.find('"', at + 10) - (at + 10));
     a.entry.insert(at + 10, "9"); // many more hits to land: the boss survives the attempt
+    // A player who has gone further: the level data must serve up to there.
+    for (eng::Settings::Entry& e : a.settings)
+        if (e.key == "levelBest") e.integer = 150;
     const std::string path = dir.path() + "/changed.json";
     ASSERT_TRUE(eng::Files::writeFile(path, a.toJson()));
     const Replayed r = replayFile(path, error);

@@ -111,6 +111,33 @@ TEST_F(GuidanceTest, ThreeGuidedPlacementsThenTheWheelIsOffered) {
     EXPECT_EQ(GameState::instance()->giftKind, 1);
 }
 
+TEST_F(GuidanceTest, TheWheelWaitsForTheEndOfTheGuidance) {
+    // Level 1 lies within "levelad_pop", so its wheel starts charged; a gift
+    // taken during the guidance would replace the guided piece and leave the
+    // step nothing it accepts. The button stays off until the guidance's own
+    // offer, and keeps its free hints for later.
+    if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
+    ASSERT_TRUE(startNew());
+    ASSERT_TRUE(scene->slyCharged);
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_EQ(stepNow(), step);
+        EXPECT_FALSE(scene->slyButton->isEnabled()) << "step " << step;
+        tapAt(wheelButtonCentre());
+        advance(0.5);
+        EXPECT_FALSE(wheelOpen()) << "step " << step;
+        GameState::instance()->wheelCharge = 100; // a full charge waits too
+        eng::Director::instance()->getEventDispatcher()->dispatchCustomEvent("resumSly");
+        advance(0.5);
+        EXPECT_FALSE(scene->slyButton->isEnabled()) << "step " << step;
+        static const int kGuided[4][2] = {{0, 0}, {3, 1}, {1, 3}, {3, 5}};
+        dropAt(step - 1, kGuided[step][0], kGuided[step][1]);
+        settle();
+    }
+    EXPECT_EQ(stepNow(), 4);
+    EXPECT_TRUE(scene->slyButton->isEnabled()) << "the guidance's offer";
+    EXPECT_EQ(scene->freeHintsLeft, levelPlaySly::kFreeHints) << "no hint was spent on a disabled button";
+}
+
 TEST_F(GuidanceTest, TheWheelOfferShowsTheButtonAndATapElsewhereKeepsIt) {
     if (!haveShippedResources()) GTEST_SKIP() << "no shipped resources";
     ASSERT_TRUE(finishGuidance());

@@ -15,13 +15,32 @@ Ramp (special tiles are introduced one family at a time, then mixed):
     61-200  everything mixed, caged boss cells (49) as obstacles, 10 x 10 boards
 Every tenth level is a boss level; the pig and the phonograph alternate,
 and from level 120 on some boss levels have two bosses.
+
+Each level's amounts (score target, tiles to collect, boss hit points) and
+the fill of its starting board are then scaled by its entry in
+levels_tuning.json, which tools/campaign/tune.py writes from what the player
+bot achieves on the real game (the campaign report, tools/campaign).
 """
 
 import json
+import os
 import random
 
 VERSION = 1
 PLAYABLE = 200
+TUNING_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels_tuning.json")
+
+
+def tuning():
+    """Per level {"goal": g, "room": r}: amounts x g, starting fill x r (1 = as built)."""
+    try:
+        with open(TUNING_FILE) as f:
+            return {int(k): v for k, v in json.load(f).items()}
+    except FileNotFoundError:
+        return {}
+
+
+TUNING = tuning()
 PLACEHOLDERS = 4          # the last of them is the trailing entry
 
 SQUARE = [(0, 0), (0, 1), (1, 0), (1, 1)]
@@ -214,11 +233,13 @@ def counts(placed):
 def build(level):
     rnd = random.Random(9000 + level)
     r = ramp(level)
+    tune = TUNING.get(level, {})
+    goal, room = tune.get("goal", 1.0), tune.get("room", 1.0)
     n = board_size(level, rnd)
     entry = {"levelName": str(level)}
     boss = level % 10 == 0
     fams = families_for(level)
-    density = 0.12 + 0.2 * r
+    density = (0.12 + 0.2 * r) * room
     cells = pattern(n, rnd, density)
     if level <= 5:
         cells = tutorial_board(level, n, rnd)
@@ -247,14 +268,14 @@ def build(level):
         entry["levelChoice"] = [{"color": 1, "state": 1, "points": [{"x": x, "y": y} for x, y in SQUARE]}
                                 for _ in range(3)]
     have = counts(placed)
-    score = int(round((40 + 200 * r) / 10.0)) * 10
+    score = max(10, int(round((40 + 200 * r) * goal / 10.0)) * 10)
     rates = {}
     if boss:
         entry["missionType"] = "5"
         entry["missionScore"] = "0"
         entry["missionTask"] = []
         entry["bossType"] = bosses
-        entry["bossHp"] = str(4 + int(r * 10) + (3 if len(bosses) > 1 else 0))
+        entry["bossHp"] = str(max(2, int(round((4 + int(r * 10) + (3 if len(bosses) > 1 else 0)) * goal))))
     else:
         # the task kinds of the main and the second family, as the board counts them
         tasks = []
@@ -283,7 +304,7 @@ def build(level):
             for k, v in picked:
                 # a few more than the board holds; tray pieces bring the rest
                 extra = int(r * 5) + rnd.randrange(3)
-                out.append(task(k, max(3, v + extra)))
+                out.append(task(k, max(1, int(round(max(3, v + extra) * goal)))))
                 rk = RATE_OF[k]
                 for grade, w in ((1, 40 - int(20 * r)), (2, 45 - int(20 * r)), (3, 55 - int(20 * r))):
                     rates["TC_%s%d" % (rk, grade)] = w

@@ -3,7 +3,6 @@
 #include "board/TerisShapeFactory.h"
 
 #include <algorithm>
-#include <set>
 
 namespace bot {
 namespace {
@@ -166,11 +165,11 @@ void BotBoard::gift(int kind, int row, int col, StepResult& r) {
             outright(rr, col);
             outright(rr, col + 1);
         }
-        if (!bossRows_.empty()) r.bossGiftHits += 2;
+        if (bosses()) r.bossGiftHits += 2; // the first boss
     } else if (kind == kTileDynamite) {
         for (int rr = row - 1; rr <= row + 2; ++rr)
             for (int cc = col - 1; cc <= col + 2; ++cc) outright(rr, cc);
-        if (!bossRows_.empty()) r.bossGiftHits += 2;
+        r.bossGiftHits += 2 * bosses(); // every boss
     }
     // Missiles: six random cells; nothing the bot can count on.
 }
@@ -198,21 +197,16 @@ StepResult BotBoard::place(const Shape& shape, int row, int col, int kind, int s
     return r;
 }
 
-const std::vector<Shape>& catalogueShapes() {
+const std::vector<Shape>& drawableShapes() {
     static const std::vector<Shape> shapes = [] {
         std::vector<Shape> out;
-        std::set<std::vector<std::pair<int, int>>> seen;
         TerisShapeFactory* factory = TerisShapeFactory::shapeFactory();
         TerisCells cells;
         for (int t = 0; t < kShapeTypeCount; ++t)
             for (int o = 0; o < 4; ++o) {
                 factory->buildShapeDef(TerisShapeType(t), TerisOrient(o), cells);
-                std::vector<std::pair<int, int>> key;
-                for (const eng::Vec2& c : cells) key.emplace_back(int(c.x), int(c.y));
-                std::sort(key.begin(), key.end());
-                if (!seen.insert(key).second) continue;
                 Shape s;
-                for (const auto& k : key) s.push_back(Offset{int8_t(k.first), int8_t(k.second)});
+                for (const eng::Vec2& c : cells) s.push_back(Offset{int8_t(c.x), int8_t(c.y)});
                 out.push_back(s);
             }
         return out;

@@ -44,7 +44,7 @@ using Shape = std::vector<Offset>;
 // What one placement and its clearing did.
 struct StepResult {
     int lines = 0;          // full lines and lightning lines cleared
-    int bossLineHits = 0;   // full lines through boss rows and columns
+    int bossLineHits = 0;   // full lines through boss rows and columns (every boss takes each)
     int plainCleared = 0;   // plain blocks that left (the score)
     int goalCleared[2] = {0, 0}; // tiles that left and count for task 1 / task 2
     int goalHit[2] = {0, 0};     // layered goal tiles that lost a layer
@@ -72,6 +72,10 @@ public:
     // The goal context for counting: task kinds (0 = none), boss lines.
     void setTasks(int task1, int task2) { task_[0] = task1; task_[1] = task2; }
     void setBossLines(const std::vector<int>& rows, const std::vector<int>& cols);
+    const std::vector<int>& bossRows() const { return bossRows_; }
+    const std::vector<int>& bossCols() const { return bossCols_; }
+    // Two rows and two columns per boss.
+    int bosses() const { return int(bossRows_.size() / 2); }
 
     // The placement mask of `shape` with its origin at (row, col), or 0 when
     // a cell falls off the board.
@@ -108,8 +112,8 @@ private:
     std::vector<int> bossRows_, bossCols_;
 };
 
-// Every distinct shape of the catalogue (types and turns), for judging how
-// open a board is.
-const std::vector<Shape>& catalogueShapes();
+// Every type of the catalogue in every turn, as the tray draws them (all
+// alike), for judging how open a board is.
+const std::vector<Shape>& drawableShapes();
 
 } // namespace bot

@@ -40,33 +40,34 @@ struct Node {
     bool done = false; // the goal is met: nothing more to lay
 };
 
-int holes(const BotBoard& b) {
+// Free cells boxed in on all four sides, and the sides where a free cell
+// meets a wall or a tile: a compact board has few of both.
+void shape(const BotBoard& b, int& holes, int& edges) {
     const int n = b.size();
-    int h = 0;
+    holes = edges = 0;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
             if (b.occupied(b.index(r, c))) continue;
-            const bool up = r + 1 >= n || b.occupied(b.index(r + 1, c));
-            const bool down = r == 0 || b.occupied(b.index(r - 1, c));
-            const bool left = c == 0 || b.occupied(b.index(r, c - 1));
-            const bool right = c + 1 >= n || b.occupied(b.index(r, c + 1));
-            h += up && down && left && right;
+            const int closed = (r + 1 >= n || b.occupied(b.index(r + 1, c))) + (r == 0 || b.occupied(b.index(r - 1, c))) +
+                               (c == 0 || b.occupied(b.index(r, c - 1))) + (c + 1 >= n || b.occupied(b.index(r, c + 1)));
+            edges += closed;
+            holes += closed == 4;
         }
-    return h;
 }
 
-// Room for each catalogue shape, and for the large ones in particular.
-void fits(const BotBoard& b, int& any, int& big) {
-    any = big = 0;
+// The chance that one drawn piece has no room: the catalogue's types and
+// turns are drawn alike.
+double noRoom(const BotBoard& b) {
     const int n = b.size();
-    for (const Shape& s : catalogueShapes()) {
+    const std::vector<Shape>& all = drawableShapes();
+    int none = 0;
+    for (const Shape& s : all) {
         bool ok = false;
         for (int r = 0; r < n && !ok; ++r)
             for (int c = 0; c < n && !ok; ++c) ok = b.fits(b.maskAt(s, r, c));
-        if (!ok) continue;
-        ++any;
-        if (s.size() >= 5) ++big;
+        none += !ok;
     }
+    return all.empty() ? 0 : double(none) / double(all.size());
 }
 
 } // namespace
@@ -75,7 +76,7 @@ Goals progressed(const Goals& g, const StepResult& r) {
     Goals out = g;
     out.scoreLeft -= r.plainCleared;
     for (int t = 0; t < 2; ++t) out.taskLeft[t] -= r.goalCleared[t];
-    out.bossLeft -= r.bossLineHits + r.bossGiftHits;
+    out.bossLeft -= r.bossLineHits * std::max(1, g.bosses) + r.bossGiftHits;
     return out;
 }
 
@@ -89,6 +90,7 @@ Goals currentGoals() {
     g.taskLeft[0] = gs.taskLeft1;
     g.taskLeft[1] = gs.taskLeft2;
     g.bossLeft = gs.bossHpTotal - gs.bossHits;
+    g.bosses = int(gs.bossSprites.size());
     return g;
 }
 
@@ -108,10 +110,12 @@ double Planner::judge(const BotBoard& b, const Goals& before, const Goals& after
     if (goalsMet(after)) return v + w_.finish - w_.stuck * stuck;
     v += w_.line * lines;
     v += w_.empty * b.emptyCount();
-    v -= w_.hole * holes(b);
-    int any = 0, big = 0;
-    fits(b, any, big);
-    v += w_.anyFit * any + w_.bigFit * big;
+    int holeCount = 0, edges = 0;
+    shape(b, holeCount, edges);
+    v -= w_.hole * holeCount + w_.edge * edges;
+    // Three pieces come with the next tray.
+    const double p = noRoom(b);
+    v -= w_.risk * (1 - (1 - p) * (1 - p) * (1 - p));
 
     // Goal tiles that sit on nearly full lines are close to leaving.
     const int n = b.size();
@@ -126,11 +130,19 @@ double Planner::judge(const BotBoard& b, const Goals& before, const Goals& after
             const int k = b.kind(b.index(r, c));
             if (k == kEmpty) continue;
             bool wanted = false;
-            for (int t = 0; t < 2; ++t) wanted = wanted || (taskCounts(after, t) && after.taskLeft[t] > 0 && countsFor(k, after.taskKind[t]));
+            for (int t = 0; t < 2; ++t)
+                wanted = wanted || (taskCounts(after, t) && after.taskLeft[t] > 0 && countsFor(k, after.taskKind[t]));
             if (!wanted) continue;
             const double f = std::max(rowF[r], colF[c]);
             near += f * f;
         }
+    // So do the lines through a boss.
+    if (after.type == 5 && after.bossLeft > 0) {
+        for (int r : b.bossRows())
+            if (r >= 0 && r < n) near += rowF[r] * rowF[r];
+        for (int c : b.bossCols())
+            if (c >= 0 && c < n) near += colF[c] * colF[c];
+    }
     v += w_.nearGoal * near;
 
     // Bombs about to go off (a bomb task loses them).
@@ -152,8 +164,10 @@ std::vector<Move> Planner::plan(const BotBoard& start, const std::vector<Piece>&
     std::vector<Move> bestMoves;
 
     auto quick = [&](const Node& x) {
+        int holeCount = 0, edges = 0;
+        shape(x.board, holeCount, edges);
         double v = w_.goal * (need(goals) - need(x.goals)) + w_.goalHit * x.layers + w_.line * x.lines +
-                   w_.empty * x.board.emptyCount() - w_.stuck * x.stuck;
+                   w_.empty * x.board.emptyCount() - w_.hole * holeCount - w_.edge * edges - w_.stuck * x.stuck;
         if (goalsMet(x.goals)) v += w_.finish;
         return v;
     };

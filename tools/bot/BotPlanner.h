@@ -18,6 +18,7 @@ struct Goals {
     int taskKind[2] = {0, 0};
     int taskLeft[2] = {0, 0};
     int bossLeft = 0;       // boss hits still to land
+    int bosses = 0;         // boss views: a line through boss lines hits each
 };
 
 struct Piece {
@@ -36,11 +37,11 @@ struct Weights {
     double goal = 60;        // per goal tile / score block / boss hit still needed
     double goalHit = 25;     // a layer off a layered goal tile
     double finish = 5000;    // the goal met
-    double line = 9;         // per line cleared
-    double empty = 1.2;      // per free cell
-    double hole = 7;         // per free cell boxed in on all four sides
-    double bigFit = 14;      // per large shape (3 x 3, lines of five) with room
-    double anyFit = 3;       // per catalogue shape with room
+    double line = 6;         // per line cleared
+    double empty = 1.0;      // per free cell
+    double edge = 1.5;       // per side between a free cell and a wall or a tile
+    double hole = 8;         // per free cell boxed in on all four sides
+    double risk = 400;       // the chance that a fresh tray brings a piece with no room
     double nearGoal = 10;    // goal tiles (and boss lines) on nearly full lines
     double bombDanger = 30;  // bombs about to go off
     double stuck = 400;      // per piece that could not be laid

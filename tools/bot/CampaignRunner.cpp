@@ -9,6 +9,7 @@
 #include "levels/levelLayer.h"
 #include "play/levelPlayLead.h"
 #include "replay/AttemptRecorder.h"
+#include "replay/AttemptStage.h"
 
 #include <cstdio>
 
@@ -88,8 +89,16 @@ void CampaignRunner::stop() {
     ownsClock_ = false;
 }
 
-Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded) {
+Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded,
+                             PlayerBot::PredictionCheck check) {
     settingsForLevel(level);
+    std::string error;
+    if (!entry_.empty() && !replay::placeLevelEntry(level, entry_, error)) {
+        outcome_ = Outcome();
+        outcome_.level = level;
+        outcome_.result = "nostart";
+        return outcome_;
+    }
     GameState::release();
     TerisBoardModel::release();
     TerisChoiceModel::release();
@@ -100,6 +109,7 @@ Outcome CampaignRunner::play(int level, uint32_t seed, const PlayerBot::Options&
     closed_ = false;
     desktop::DesktopHost& host = host_;
     PlayerBot player([&host](eng::TouchPhase p, int id, const eng::Vec2& at) { host.touch(p, id, at); }, options);
+    if (check) player.setPredictionCheck(std::move(check));
 
     host_.recorder()->setSeedSource([seed](int) { return seed; });
     eng::RefPtr<levelLayer> map(levelLayer::create());

@@ -46,8 +46,15 @@ public:
     bool start(const std::string& resources, const std::string& dataDir, int width = 540, int height = 960);
     void stop();
 
+    // Plays this level entry (compact JSON) instead of the campaign's at
+    // every level started; "" for the campaign's own.
+    void setEntry(std::string entry) { entry_ = std::move(entry); }
+
     // One attempt. With `recorded`, the attempt as a replayable record.
-    Outcome play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded = nullptr);
+    // With `check`, the bot's expectation after each drop is compared with
+    // the game (PlayerBot::setPredictionCheck).
+    Outcome play(int level, uint32_t seed, const PlayerBot::Options& options, replay::Attempt* recorded = nullptr,
+                 PlayerBot::PredictionCheck check = nullptr);
 
     desktop::DesktopHost& host() { return host_; }
 
@@ -57,6 +64,7 @@ private:
     bool ownsClock_ = false;
     Outcome outcome_;
     replay::Attempt attempt_;
+    std::string entry_;
 };
 
 // The seed of attempt `k` of `level` in a run with base seed `base`.

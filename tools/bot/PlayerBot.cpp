@@ -1,11 +1,16 @@
 #include "PlayerBot.h"
 
+#include "ShowCard.h"
+
 #include "board/TerisBoardModel.h"
 #include "engine/base/Director.h"
 #include "engine/base/Settings.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PageView.h"
 #include "levels/GameState.h"
+#include "levels/chooseScene.h"
+#include "levels/levelLayer.h"
 #include "play/LevelGoals.h"
 #include "play/LevelResult.h"
 #include "play/Slyder.h"
@@ -32,6 +37,10 @@ constexpr int kGiftSettleFrames = 170;
 // On a result screen: let the panel and its buttons arrive.
 constexpr int kFailPanelFrames = 75;
 constexpr int kSuccessPanelFrames = 300;
+// With retryAfterFailure: every this many failures, give up instead.
+constexpr int kGiveUpEvery = 4;
+// Frames on a result screen after a tap before the bot taps again.
+constexpr int kResultRetapFrames = 600;
 
 // The guided first placements: the tray slot and the origin of each step
 // (the overlay's hole and the hand show them).
@@ -90,6 +99,9 @@ void PlayerBot::beforeFrame() {
         --wait_;
         return;
     }
+    // A full-screen ad plays over the game (the host's card takes every
+    // touch): wait for it to close.
+    if (running && running->getChildByName(desktop::ShowCard::kName)) return;
     if (auto* play = dynamic_cast<levelPlayScene*>(running)) {
         onPlayScene(*play);
         return;
@@ -107,6 +119,7 @@ void PlayerBot::onPlayScene(levelPlayScene& scene) {
         refusedMoves_.clear();
         resultFrames_ = 0;
         resultTapped_ = false;
+        sinceResultTap_ = 0;
         bannerTapped_ = false;
     }
     if (scene.levelWon || scene.levelOver) {
@@ -137,17 +150,27 @@ void PlayerBot::onPlayScene(levelPlayScene& scene) {
 
 void PlayerBot::onResult(levelPlayScene& scene) {
     ++resultFrames_;
-    if (resultTapped_) return;
+    // A tap the screen did not take (it came too early, or something lay
+    // over the button) is made again.
+    if (resultTapped_ && ++sinceResultTap_ < kResultRetapFrames) return;
+    resultTapped_ = false;
+    sinceResultTap_ = 0;
     if (scene.levelOver) {
         if (resultFrames_ < kFailPanelFrames) return;
         eng::Node* panel = scene.getChildByName(result::kFailName);
         if (!panel) return;
-        // The continue button ("btnNext_0") wants a video: refused.
-        const char* button = options_.retryAfterFailure ? "btnNext" : "Button_5";
-        resultTapped_ = tapNode(panel->getChildByName(button));
+        // The continue button ("btnNext_0") wants a video: refused. Every
+        // few failures the player gives up and comes back through the map.
+        ++failures_;
+        const bool retry = options_.retryAfterFailure && failures_ % kGiveUpEvery != 0;
+        resultTapped_ = tapNode(panel->getChildByName(retry ? "btnNext" : "Button_5"));
         return;
     }
     if (!options_.nextAfterSuccess || resultFrames_ < kSuccessPanelFrames) return;
+    // After the last level the next button leaves for the map: from there
+    // the campaign starts again at level 1.
+    const GameState& gs = *GameState::instance();
+    if (options_.playFromMenus && !levelLayer::canStartLevel(gs.nowLevel + 1)) mapTarget_ = 1;
     if (eng::Node* panel = scene.getChildByName(result::kSuccessName))
         resultTapped_ = tapNode(panel->getChildByName("btnNext"));
 }
@@ -171,12 +194,17 @@ bool PlayerBot::settled(levelPlayScene& scene) {
         if (moves == movesBefore_) {
             ++refused_;
             refusedMoves_.push_back(lastMove_);
+            predicting_ = false;
         } else {
             refusedMoves_.clear();
         }
         movesBefore_ = -1;
     }
     if (quietFrames_ < kQuietFrames) return false;
+    if (predicting_) {
+        predicting_ = false;
+        predictionCheck_(predicted_, readBoard(scene));
+    }
     if (scene.touchLock || scene.trackedTouch != -1 || !scene.tray) return false;
     if (scene.getChildByName(TerisChoice::kBlockerName)) return false; // the tray is sliding in
     // The wheel spinning, and its overlay until the prize is handed over.
@@ -203,7 +231,7 @@ bool PlayerBot::maybeSpin(levelPlayScene& scene) {
     return true;
 }
 
-void PlayerBot::play(levelPlayScene& scene) {
+BotBoard PlayerBot::readBoard(levelPlayScene& scene) {
     TerisBoardModel* model = TerisBoardModel::boardModel();
     const GameState& gs = *GameState::instance();
     const int n = model->rows;
@@ -212,6 +240,7 @@ void PlayerBot::play(levelPlayScene& scene) {
         for (int c = 0; c < n; ++c) {
             const TerisTileDefine* cell = model->cellAt(r, c);
             if (!cell || cell->state == kStateEmpty) continue;
+            // A bomb's count is what its tile shows.
             int count = 5;
             if (cell->color == kTileBomb && scene.board) {
                 if (TerisTile* view = scene.board->tileAt(r, c))
@@ -221,7 +250,11 @@ void PlayerBot::play(levelPlayScene& scene) {
         }
     board.setTasks(gs.taskType1, gs.taskType2);
     board.setBossLines(gs.bossRows, gs.bossColumns);
+    return board;
+}
 
+void PlayerBot::play(levelPlayScene& scene) {
+    const BotBoard board = readBoard(scene);
     const Goals goals = currentGoals();
 
     std::vector<Piece> pieces;
@@ -257,6 +290,12 @@ void PlayerBot::play(levelPlayScene& scene) {
     lastMove_ = m;
     ++drops_;
     if (gift) wait_ = kGiftSettleFrames;
+    if (predictionCheck_) {
+        predicted_ = board;
+        for (const Piece& p : pieces)
+            if (p.slot == m.slot) predicted_.place(p.cells, m.row, m.col, p.kind, p.specialKind);
+        predicting_ = true;
+    }
 }
 
 void PlayerBot::drag(levelPlayScene& scene, int slot, int row, int col) {
@@ -280,6 +319,34 @@ void PlayerBot::drag(levelPlayScene& scene, int slot, int row, int col) {
     quietFrames_ = 0;
 }
 
-void PlayerBot::onMenus(eng::Node*) {}
+void PlayerBot::onMenus(eng::Node* running) {
+    if (auto* home = dynamic_cast<chooseScene*>(running)) {
+        // The play button starts the level most recently started.
+        if (tapNode(home->playButton())) wait_ = 30;
+        return;
+    }
+    auto* map = dynamic_cast<levelLayer*>(running);
+    if (!map || !map->inputEnabled()) return;
+    eng::PageView* pages = map->pageView();
+    if (mapTarget_ > 0 && pages) {
+        // The page of the level, then its button.
+        const int page = (mapTarget_ - 1) / levelLayer::kLevelsPerPage;
+        const int shown = pages->getCurrentPageIndex();
+        if (shown != page) {
+            tapNode(shown > page ? map->leftArrow() : map->rightArrow());
+            wait_ = 40;
+            return;
+        }
+        if (eng::Node* p = pages->getPage(page)) {
+            if (tapNode(p->getChildByTag(mapTarget_))) {
+                mapTarget_ = 0;
+                wait_ = 30;
+                return;
+            }
+        }
+    }
+    // Back home, whose play button starts the level again.
+    if (tapNode(map->backButton())) wait_ = 30;
+}
 
 } // namespace bot

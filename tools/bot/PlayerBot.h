@@ -36,7 +36,7 @@ public:
     struct Options {
         bool useWheel = true;        // spin the wheel when it is charged
         bool nextAfterSuccess = false; // tap "next" on the success screen
-        bool retryAfterFailure = false; // tap "retry" instead of giving up
+        bool retryAfterFailure = false; // tap "retry" (mostly) instead of giving up
         bool playFromMenus = false;  // start levels from the home screen and the map
         Weights weights;
     };
@@ -46,6 +46,12 @@ public:
     // Looks at the running scene and, when the game is ready for it, makes
     // the next gesture.
     void beforeFrame();
+
+    // Called once the board has settled after each drop, with the board the
+    // bot expected and the board the game shows (tests of the bot's reading
+    // of the rules).
+    using PredictionCheck = std::function<void(const BotBoard& expected, const BotBoard& actual)>;
+    void setPredictionCheck(PredictionCheck check) { predictionCheck_ = std::move(check); }
 
     // Counters of the current level (reset when a new play scene appears).
     int drops() const { return drops_; }
@@ -60,6 +66,7 @@ private:
     void play(levelPlayScene& scene);
     bool maybeSpin(levelPlayScene& scene);
     void drag(levelPlayScene& scene, int slot, int row, int col);
+    static BotBoard readBoard(levelPlayScene& scene);
     void tap(const eng::Vec2& world);
     bool tapNode(eng::Node* node);
 
@@ -75,8 +82,14 @@ private:
     std::vector<Move> refusedMoves_;
     int resultFrames_ = 0;
     bool resultTapped_ = false;
+    int sinceResultTap_ = 0;
     bool bannerTapped_ = false;
     int drops_ = 0, refused_ = 0, spins_ = 0;
+    int failures_ = 0;   // failure screens seen, all levels
+    int mapTarget_ = 0;  // a level to start from the map, 0 = none
+    PredictionCheck predictionCheck_;
+    BotBoard predicted_;
+    bool predicting_ = false;
 };
 
 } // namespace bot

@@ -6,7 +6,8 @@ add_library(player_bot STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BotBoard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BotPlanner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerBot.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CampaignRunner.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CampaignRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Soak.cpp)
 target_include_directories(player_bot PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
 target_compile_options(player_bot PRIVATE ${GAME_WARNINGS})
 # As with the desktop host, the program that uses the bot links the game's
