@@ -154,6 +154,9 @@ std::string escapeXml(const std::string& s) {
         case '<': o += "&lt;"; break;
         case '>': o += "&gt;"; break;
         case '&': o += "&amp;"; break;
+        // A reader turns a raw carriage return into a line feed (XML's line
+        // ends); as a reference it reads back as itself.
+        case '\r': o += "&#13;"; break;
         default: o += c;
         }
     }

@@ -42,11 +42,15 @@ TEST(Plist, ReadsEveryValueType) {
 TEST(Plist, WriteThenParseKeepsTheTree) {
     PlistValue root = PlistValue::makeDict();
     root.mutableDict()["name"] = PlistValue::makeString("<x>");
+    // Line ends of every kind stay as they were (a raw carriage return would
+    // read back as a line feed).
+    root.mutableDict()["lines"] = PlistValue::makeString("a\r\nb\rc\n&\r\n");
     root.mutableDict()["n"] = PlistValue::makeInteger(5);
     root.mutableDict()["list"] = PlistValue::makeArray({PlistValue::makeReal(0.25), PlistValue::makeBool(true)});
     root.mutableDict()["bytes"] = PlistValue::makeData({0, 1, 2, 255});
     PlistValue back = Plist::parse(Plist::write(root));
     EXPECT_EQ(back["name"].asString(), "<x>");
+    EXPECT_EQ(back["lines"].asString(), "a\r\nb\rc\n&\r\n");
     EXPECT_EQ(back["n"].asInt(), 5);
     EXPECT_DOUBLE_EQ(back["list"][0].asDouble(), 0.25);
     EXPECT_TRUE(back["list"][1].asBool());

@@ -11,8 +11,11 @@ WORK=$BUILD/fuzz/corpus/$NAME
 CRASHES=$BUILD/fuzz/crashes/$NAME
 mkdir -p "$WORK" "$CRASHES"
 # An allocation no system grants fails as it does outside the sanitizer
-# (malloc answers null) instead of stopping the run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1}
+# (malloc answers null) instead of stopping the run. No allocation stacks are
+# kept: their store grows with every new path through the code and, over
+# millions of inputs, takes a run past the memory limit by itself (a replay
+# of a finding prints them again).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:malloc_context_size=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tools/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tools/fuzz/ubsan.supp}
 FUZZ_WRITE_SEEDS=$WORK "$BIN"
