@@ -10,7 +10,6 @@
 #include "engine/base/Files.h"
 #include "engine/base/Plist.h"
 #include "engine/platform/Window.h"
-#include "engine/render/GLRenderer.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "support/ContentFiles.h"
+#include "support/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using namespace eng;
 
 namespace {
 
-constexpr int kSide = 400; // window = design size: one point per pixel
+const Vec2 kCentre(200, 200); // of the nodes, points = pixels
 
 struct Trimmed {
     std::string name;
@@ -45,27 +45,13 @@ protected:
     void SetUp() override {
         ContentFixture::SetUp();
         if (!Window::displayAvailable()) GTEST_SKIP() << "no display";
-        Window::Options o;
-        o.width = kSide;
-        o.height = kSide;
-        o.resizable = false;
-        o.vsync = false;
-        ASSERT_TRUE(window_.open(o));
-        Director::instance()->setDesignResolutionSize(kSide, kSide, ResolutionPolicy::ShowAll);
+        // a window of the design size: one point per pixel
+        ASSERT_TRUE(screen_.open(int(test::ScreenCapture::kDesignWidth), int(test::ScreenCapture::kDesignHeight)));
         Files::instance().setSearchPaths({dir_.path(), GAME_SOURCE_DIR "/Resources/imageplist"});
     }
     void TearDown() override {
-        window_.close();
+        screen_.close();
         ContentFixture::TearDown();
-    }
-
-    Image frame() {
-        GLRenderer* r = window_.renderer();
-        r->renderScene(Director::instance()->getRunningScene());
-        Image img;
-        EXPECT_TRUE(r->readPixels(0, 0, window_.pixelWidth(), window_.pixelHeight(), &img));
-        window_.swap();
-        return img;
     }
 
     // The frames of a shipped sheet as its plist lists them.
@@ -127,7 +113,7 @@ protected:
                                      "<key>frames</key><dict>\n" + entries + "</dict>" + meta + "</dict></plist>\n");
     }
 
-    Window window_;
+    test::ScreenCapture screen_;
 };
 
 // One way of showing a frame: builds the node for frame `name` (the frames
@@ -251,17 +237,18 @@ TEST_F(TrimmedFrames, DrawTheSamePixelsAsTheirWholePictures) {
             Image shots[2];
             for (int side = 0; side < 2; ++side) {
                 Scene* scene = Scene::create();
-                Node* n = side == 0 ? use.make(trimmedNames[k], trimmedNames, Vec2(kSide / 2, kSide / 2))
-                                    : use.make(wholeNames[k], wholeNames, Vec2(kSide / 2, kSide / 2));
+                Node* n = side == 0 ? use.make(trimmedNames[k], trimmedNames, kCentre)
+                                    : use.make(wholeNames[k], wholeNames, kCentre);
                 ASSERT_NE(n, nullptr) << use.what;
                 scene->addChild(n);
                 Director::instance()->runWithScene(scene);
                 Director::instance()->stepFrames(7);
-                shots[side] = frame();
+                shots[side] = screen_.frame();
             }
             int differing = 0, most = 0;  // pixels not alike, largest channel difference
-            for (int y = 0; y < kSide; ++y)
-                for (int x = 0; x < kSide; ++x) {
+            ASSERT_EQ(shots[0].pixels().size(), shots[1].pixels().size());
+            for (int y = 0; y < shots[0].height(); ++y)
+                for (int x = 0; x < shots[0].width(); ++x) {
                     const uint32_t a = shots[0].pixelRGBA(x, y), b = shots[1].pixelRGBA(x, y);
                     if (a == b) continue;
                     ++differing;
