@@ -97,18 +97,39 @@ struct Result {
     Picture picture;
 };
 
+// Frame rate and main-thread CPU per frame over `frames` frames, after
+// `warmup` frames that are not counted.
+template <class Frame>
+Result timeFrames(Frame& frame, int frames, int warmup) {
+    for (int i = 0; i < warmup; ++i) frame();
+    auto t0 = Clock::now();
+    const double c0 = threadSeconds();
+    for (int i = 0; i < frames; ++i) frame();
+    const double cpu = threadSeconds() - c0;
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    Result r;
+    r.fps = frames / secs;
+    r.cpuMs = cpu * 1e3 / frames;
+    return r;
+}
+
+// The window every engine-side run draws in: fixed size, no vertical sync.
+eng::Window::Options windowOptions(const char* title) {
+    eng::Window::Options o;
+    o.title = title;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.resizable = false;
+    o.vsync = false;
+    return o;
+}
+
 Result runOurs(const std::string& dir, int n, int frames, int warmup) {
     using namespace eng;
     Files::instance().setSearchPaths({dir});
     Director* d = Director::instance();
     Window win;
-    Window::Options o;
-    o.title = "ours";
-    o.width = kWidth;
-    o.height = kHeight;
-    o.resizable = false;
-    o.vsync = false;
-    if (!win.open(o)) {
+    if (!win.open(windowOptions("ours"))) {
         std::fprintf(stderr, "ours: no window\n");
         return {};
     }
@@ -133,18 +154,16 @@ Result runOurs(const std::string& dir, int n, int frames, int warmup) {
         win.renderer()->beginFrame();
         d->mainLoopStep(kDt); // draws, ends the frame and swaps
     };
-    for (int i = 0; i < warmup; ++i) frame();
     double calls = 0;
-    auto t0 = Clock::now();
-    const double c0 = threadSeconds();
-    for (int i = 0; i < frames; ++i) {
+    int counted = 0;
+    auto countedFrame = [&] {
         frame();
         calls += win.renderer()->lastFrameStats().drawCalls;
-    }
-    const double cpu = threadSeconds() - c0;
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        ++counted;
+    };
+    Result r = timeFrames(countedFrame, frames, warmup);
+    r.drawCalls = calls / counted;
     // The last state once more, read back before it is presented.
-    Result r{frames / secs, cpu * 1e3 / frames, calls / frames, {}};
     win.renderer()->renderScene(scene);
     Image shot;
     if (win.renderer()->readPixels(0, 0, win.pixelWidth(), win.pixelHeight(), &shot)) {
@@ -207,13 +226,8 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
         draw();
         win.display();
     };
-    for (int i = 0; i < warmup; ++i) frame();
-    auto t0 = Clock::now();
-    const double c0 = threadSeconds();
-    for (int i = 0; i < frames; ++i) frame();
-    const double cpu = threadSeconds() - c0;
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    Result r{frames / secs, cpu * 1e3 / frames, mode == 0 ? double(n) : 1.0, {}};
+    Result r = timeFrames(frame, frames, warmup);
+    r.drawCalls = mode == 0 ? double(n) : 1.0;
     // The last state once more, read back before it is presented.
     draw();
     sf::Texture grab;
@@ -235,14 +249,8 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
 Result runFloor(const std::string& dir, int n, int frames, int warmup) {
     using namespace eng;
     Window win; // the same kind of context as ours; its renderer stays idle
-    Window::Options o;
-    o.title = "floor";
-    o.width = kWidth;
-    o.height = kHeight;
-    o.resizable = false;
-    o.vsync = false;
     Image atlas;
-    if (!win.open(o) || !atlas.initWithFile(dir + "/atlas.png")) return {};
+    if (!win.open(windowOptions("floor")) || !atlas.initWithFile(dir + "/atlas.png")) return {};
     auto shader = [](GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         glShaderSource(s, 1, &src, nullptr);
@@ -336,13 +344,8 @@ Result runFloor(const std::string& dir, int n, int frames, int warmup) {
         draw();
         win.swap();
     };
-    for (int i = 0; i < warmup; ++i) frame();
-    auto t0 = Clock::now();
-    const double c0 = threadSeconds();
-    for (int i = 0; i < frames; ++i) frame();
-    const double cpu = threadSeconds() - c0;
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    Result r{frames / secs, cpu * 1e3 / frames, double((size_t(n) + kMaxQuads - 1) / kMaxQuads), {}};
+    Result r = timeFrames(frame, frames, warmup);
+    r.drawCalls = double((size_t(n) + kMaxQuads - 1) / kMaxQuads);
     draw();
     std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
