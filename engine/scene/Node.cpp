@@ -6,6 +6,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
+#include "engine/scene/NodeStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,15 @@ struct ChildSnapshot {
 };
 
 } // namespace
+
+void* Node::operator new(std::size_t bytes) {
+    if (void* p = nodestore::allocate(bytes)) return p;
+    throw std::bad_alloc();
+}
+
+void* Node::operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return nodestore::allocate(bytes); }
+
+void Node::operator delete(void* p, std::size_t bytes) noexcept { nodestore::release(p, bytes); }
 
 Node::~Node() {
     if (Director* d = Director::instanceIfExists()) {

@@ -17,8 +17,10 @@
 #include "engine/base/Scheduler.h"
 #include "engine/math/Geometry.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +36,12 @@ public:
     ENG_CREATE_FUNC(Node)
     virtual bool init() { return true; }
     ~Node() override;
+
+    // Nodes of every class come from the node store (NodeStore.h): packed
+    // together and cache-line aligned, so a frame walks them in few lines.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     // --- hierarchy ---------------------------------------------------------
     virtual void addChild(Node* child);
@@ -75,7 +83,10 @@ public:
     // The setters animations call every frame are inline, so that a call on
     // a node whose class keeps them can be devirtualised.
     virtual void setPosition(const Vec2& p) {
-        position_ = p;
+        // Field by field: the caller has often just stored p's halves one by
+        // one, and a load of both at once would wait for them.
+        position_.x = p.x;
+        position_.y = p.y;
         markTransformDirty();
     }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
@@ -215,29 +226,31 @@ protected:
     void detachChild(Node* child, size_t index, bool cleanup);
     void unindexTag(Node* child) const;
 
-    // What a visit and an animation touch comes first, together: the
-    // children and parent, then (one cache line) the flags, stamps and
-    // geometry, then the transforms.
-    mutable std::vector<Node*> children_;
-    Node* parent_ = nullptr;
-    bool visible_ = true;
+    // What an animation touches shares the cache line of the object's
+    // vtable pointer (nodes are 64-byte aligned, see NodeStore.h): position,
+    // scale and the dirty marks. The next line holds the rest of what a
+    // visit reads (parent, children, anchor, size, rotation, skew), then the
+    // transforms.
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
     mutable bool transformDirty_ = true; // transform_ must be recomputed
     bool worldDirty_ = true;             // world_ must be recomputed at the next visit
+    bool visible_ = true;
     mutable bool childrenDirty_ = false;
-    int z_ = 0;
     // world_ is parent world * transform_; worldStamp_ counts its changes
     // (never 0), parentStamp_ is the parent's count it was computed from (0:
     // not from the parent's world). A new parent or being shown again marks
     // a node dirty, so a count is only ever compared with its own parent's.
     uint32_t worldStamp_ = 1, parentStamp_ = 0;
-    Vec2 position_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0, skewX_ = 0, skewY_ = 0;
+    int z_ = 0;
+    Node* parent_ = nullptr;
+    mutable std::vector<Node*> children_;
     Vec2 anchor_;
     Size size_;
+    float rotation_ = 0, skewX_ = 0, skewY_ = 0;
     bool ignoreAnchor_ = false;
-    mutable Affine transform_;
     Affine world_;
+    mutable Affine transform_;
 
     uint64_t orderOfArrival_ = 0;
     // Children by tag (see getChildByTag); null until wanted.
