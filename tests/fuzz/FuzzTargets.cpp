@@ -809,8 +809,8 @@ std::vector<std::string> zipEntries(const std::string& archive, const std::strin
 
 std::vector<std::string> shippedInputs(const Target& t, size_t maxFiles) {
     std::vector<std::string> out;
-    for (const char* spec : t.shipped) {
-        std::string pattern = spec, inner;
+    for (const char* entry : t.shipped) {
+        std::string pattern = entry, inner;
         if (const size_t colon = pattern.find(':'); colon != std::string::npos) {
             inner = pattern.substr(colon + 1);
             pattern.resize(colon);

@@ -12,11 +12,11 @@ out=tests/replay/fixtures
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # name                  level seed   what it walks through
-for spec in "level001-guided    1  1"  \
+for fixture in "level001-guided    1  1"  \
             "level010-boss     10  1"  \
             "level033-failure  33 10"  \
             "level034-bombs    34  1"; do
-    set -- $spec
+    set -- $fixture
     rm -f "$tmp"/*.json
     "$build"/blockbot --levels "$2-$2" --attempts 1 --seed "$3" --record "$tmp" > "$tmp/line"
     mv "$tmp"/attempt-*.json "$out/$1.json"
