@@ -10,6 +10,14 @@
 
 #include <typeinfo>
 
+// The per-frame leaf update inlines into the tick whatever the node
+// setters' sizes.
+#if defined(__GNUC__)
+#define ENG_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ENG_ALWAYS_INLINE inline
+#endif
+
 namespace eng {
 
 using namespace actionstore;
@@ -185,7 +193,7 @@ struct ActionStoreAccess {
     }
 
     // update(t) of a leaf: the node's setters, called virtually.
-    static void leafUpdate(Track& tr, const Leaf& l, Node* node, float t) {
+    ENG_ALWAYS_INLINE static void leafUpdate(Track& tr, const Leaf& l, Node* node, float t) {
         float* s = tr.s;
         switch (l.kind) {
         case Kind::MoveBy: {
@@ -355,7 +363,7 @@ struct ActionStoreAccess {
     }
 
     // (dt is the frame's float delta, widened once for the whole pass.)
-    static bool quickStep(Track& t, Node* node, double dt) {
+    ENG_ALWAYS_INLINE static bool quickStep(Track& t, Node* node, double dt) {
         if (t.quick == Kind::Object) return false; // also when not compiled
         const Leaf& l = t.cur;
         const double elapsed = t.memElapsed + dt;
