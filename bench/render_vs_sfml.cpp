@@ -3,8 +3,13 @@
 //   1. ours: scene-graph sprites, batched (expected: one draw call a frame,
 //      more past 16,383 sprites);
 //   2. SFML drawing every sprite with its own draw call;
-//   3. SFML drawing one vertex array of the same quads.
-// The three take turns over several rounds; the table shows medians of the
+//   3. SFML drawing one vertex array of the same quads;
+//   4. the driver's floor: the same quads from plain GL ES 2 calls, one
+//      draw call a frame with the same shaders and vertex layout as our
+//      renderer and no scene graph at all. No renderer that sends these
+//      triangles can spend less of the driver's time; the row shows how much
+//      of each side's figure is the driver's own.
+// The four take turns over several rounds; the table shows medians of the
 // rounds: frames per second, and the main thread's CPU time per frame (with
 // a software rasteriser the frame rate is the rasteriser's; the CPU time is
 // what each spends to get its picture drawn). After each run the frame is
@@ -27,6 +32,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 
+#include <GLES2/gl2.h>
 #include <SFML/Graphics.hpp>
 
 #include <algorithm>
@@ -91,18 +97,39 @@ struct Result {
     Picture picture;
 };
 
+// Frame rate and main-thread CPU per frame over `frames` frames, after
+// `warmup` frames that are not counted.
+template <class Frame>
+Result timeFrames(Frame& frame, int frames, int warmup) {
+    for (int i = 0; i < warmup; ++i) frame();
+    auto t0 = Clock::now();
+    const double c0 = threadSeconds();
+    for (int i = 0; i < frames; ++i) frame();
+    const double cpu = threadSeconds() - c0;
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    Result r;
+    r.fps = frames / secs;
+    r.cpuMs = cpu * 1e3 / frames;
+    return r;
+}
+
+// The window every engine-side run draws in: fixed size, no vertical sync.
+eng::Window::Options windowOptions(const char* title) {
+    eng::Window::Options o;
+    o.title = title;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.resizable = false;
+    o.vsync = false;
+    return o;
+}
+
 Result runOurs(const std::string& dir, int n, int frames, int warmup) {
     using namespace eng;
     Files::instance().setSearchPaths({dir});
     Director* d = Director::instance();
     Window win;
-    Window::Options o;
-    o.title = "ours";
-    o.width = kWidth;
-    o.height = kHeight;
-    o.resizable = false;
-    o.vsync = false;
-    if (!win.open(o)) {
+    if (!win.open(windowOptions("ours"))) {
         std::fprintf(stderr, "ours: no window\n");
         return {};
     }
@@ -127,18 +154,16 @@ Result runOurs(const std::string& dir, int n, int frames, int warmup) {
         win.renderer()->beginFrame();
         d->mainLoopStep(kDt); // draws, ends the frame and swaps
     };
-    for (int i = 0; i < warmup; ++i) frame();
     double calls = 0;
-    auto t0 = Clock::now();
-    const double c0 = threadSeconds();
-    for (int i = 0; i < frames; ++i) {
+    int counted = 0;
+    auto countedFrame = [&] {
         frame();
         calls += win.renderer()->lastFrameStats().drawCalls;
-    }
-    const double cpu = threadSeconds() - c0;
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        ++counted;
+    };
+    Result r = timeFrames(countedFrame, frames, warmup);
+    r.drawCalls = calls / counted;
     // The last state once more, read back before it is presented.
-    Result r{frames / secs, cpu * 1e3 / frames, calls / frames, {}};
     win.renderer()->renderScene(scene);
     Image shot;
     if (win.renderer()->readPixels(0, 0, win.pixelWidth(), win.pixelHeight(), &shot)) {
@@ -201,13 +226,8 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
         draw();
         win.display();
     };
-    for (int i = 0; i < warmup; ++i) frame();
-    auto t0 = Clock::now();
-    const double c0 = threadSeconds();
-    for (int i = 0; i < frames; ++i) frame();
-    const double cpu = threadSeconds() - c0;
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    Result r{frames / secs, cpu * 1e3 / frames, mode == 0 ? double(n) : 1.0, {}};
+    Result r = timeFrames(frame, frames, warmup);
+    r.drawCalls = mode == 0 ? double(n) : 1.0;
     // The last state once more, read back before it is presented.
     draw();
     sf::Texture grab;
@@ -221,6 +241,128 @@ Result runSfml(const std::string& dir, int n, int frames, int warmup, int mode) 
             r.picture.rgb.insert(r.picture.rgb.end(), px + i * 4, px + i * 4 + 3);
     }
     win.display();
+    win.close();
+    return r;
+}
+
+// The floor: what the driver alone costs for these quads (see the top).
+Result runFloor(const std::string& dir, int n, int frames, int warmup) {
+    using namespace eng;
+    Window win; // the same kind of context as ours; its renderer stays idle
+    Image atlas;
+    if (!win.open(windowOptions("floor")) || !atlas.initWithFile(dir + "/atlas.png")) return {};
+    auto shader = [](GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    GLuint prog = glCreateProgram();
+    GLuint vs = shader(GL_VERTEX_SHADER,
+                       "attribute vec2 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;"
+                       "uniform mat4 u_mvp; varying vec2 v_texCoord; varying vec4 v_color;"
+                       "void main() { gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);"
+                       " v_texCoord = a_texCoord; v_color = a_color; }");
+    GLuint fs = shader(GL_FRAGMENT_SHADER,
+                       "precision mediump float; uniform sampler2D u_texture;"
+                       "varying vec2 v_texCoord; varying vec4 v_color;"
+                       "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }");
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glBindAttribLocation(prog, 0, "a_position");
+    glBindAttribLocation(prog, 1, "a_texCoord");
+    glBindAttribLocation(prog, 2, "a_color");
+    glLinkProgram(prog);
+    glUseProgram(prog);
+    const float mvp[16] = {2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(prog, "u_mvp"), 1, GL_FALSE, mvp);
+    glUniform1i(glGetUniformLocation(prog, "u_texture"), 0);
+    GLuint tex = 0, vbo = 0, ibo = 0;
+    glGenTextures(1, &tex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Quads in draws of at most 16,383 (16-bit indices), like ours.
+    constexpr size_t kMaxQuads = 65532 / 4;
+    std::vector<uint16_t> idx;
+    for (size_t q = 0; q < kMaxQuads; ++q) {
+        const uint16_t b = uint16_t(q * 4);
+        for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)})
+            idx.push_back(i);
+    }
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    struct V {
+        float x, y, u, v;
+        uint8_t rgba[4];
+    };
+    std::vector<Body> bodies = makeBodies(n);
+    std::vector<V> verts(size_t(n) * 4);
+    const float h = kFrameSide / 2.0f, du = 1.0f / kFrames;
+    auto draw = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            // Turned clockwise about the centre, as a node's rotation turns it.
+            const float rad = -bodies[i].angle * 3.14159265358979f / 180.0f;
+            const float c = std::cos(rad), s = std::sin(rad), x = bodies[i].x, y = bodies[i].y;
+            const float u0 = float(bodies[i].frame) * du, u1 = u0 + du;
+            auto at = [&](float lx, float ly, float u, float v) {
+                return V{x + c * lx - s * ly, y + s * lx + c * ly, u, v, {255, 255, 255, 255}};
+            };
+            V* q = &verts[i * 4];
+            q[0] = at(-h, h, u0, 0); // top left, bottom left, top right, bottom right
+            q[1] = at(-h, -h, u0, 1);
+            q[2] = at(h, h, u1, 0);
+            q[3] = at(h, -h, u1, 1);
+        }
+        for (size_t first = 0; first < bodies.size(); first += kMaxQuads) {
+            const size_t quads = std::min(kMaxQuads, bodies.size() - first);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads * 4 * sizeof(V)), &verts[first * 4], GL_STREAM_DRAW);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, u)));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                                  reinterpret_cast<void*>(offsetof(V, rgba)));
+            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+        }
+    };
+    auto frame = [&] {
+        win.pollEvents();
+        step(bodies, kDt);
+        draw();
+        win.swap();
+    };
+    Result r = timeFrames(frame, frames, warmup);
+    r.drawCalls = double((size_t(n) + kMaxQuads - 1) / kMaxQuads);
+    draw();
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    r.picture.w = kWidth;
+    r.picture.h = kHeight;
+    for (int y = kHeight - 1; y >= 0; --y) // GL rows are bottom-up
+        for (int x = 0; x < kWidth; ++x)
+            r.picture.rgb.insert(r.picture.rgb.end(), &px[(size_t(y) * kWidth + size_t(x)) * 4],
+                                 &px[(size_t(y) * kWidth + size_t(x)) * 4 + 3]);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteTextures(1, &tex);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glDeleteProgram(prog);
+    win.swap();
+    Director::release();
     win.close();
     return r;
 }
@@ -303,23 +445,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int warmup = 30;
-    // BENCH_ONLY=ours|sprites|array runs one variant (for profiling).
+    // BENCH_ONLY=ours|sprites|array|floor runs one variant (for profiling).
     const char* only = std::getenv("BENCH_ONLY");
     auto want = [&](const char* v) { return !only || std::string(only) == v; };
-    // The machine may be shared: the three take turns, and each figure is the
+    // The machine may be shared: the four take turns, and each figure is the
     // median of its rounds, so a burst of outside load lands on all alike.
     const int rounds = 5;
     struct Series {
-        std::vector<double> fps, cpu, ratioSprites, ratioArray;
+        std::vector<double> fps, cpu, ratioSprites, ratioArray, floorSprites;
         double drawCalls = 0;
         bool sameAsSprites = true, sameAsArray = true, ran = false;
-    } ours, perSprite, array;
+    } ours, perSprite, array, floor;
     for (int round = 0; round < rounds; ++round) {
-        Result o, p, a;
+        Result o, p, a, f;
         if (want("ours")) o = runOurs(dir, n, frames, warmup);
         if (want("sprites")) p = runSfml(dir, n, frames, warmup, 0);
         if (want("array")) a = runSfml(dir, n, frames, warmup, 1);
-        for (auto [series, r] : {std::pair<Series*, Result*>{&ours, &o}, {&perSprite, &p}, {&array, &a}}) {
+        if (want("floor")) f = runFloor(dir, n, frames, warmup);
+        for (auto [series, r] :
+             {std::pair<Series*, Result*>{&ours, &o}, {&perSprite, &p}, {&array, &a}, {&floor, &f}}) {
             if (r->fps <= 0) continue;
             series->ran = true;
             series->fps.push_back(r->fps);
@@ -334,6 +478,11 @@ int main(int argc, char** argv) {
             ours.ratioArray.push_back(o.cpuMs / a.cpuMs);
             ours.sameAsArray = ours.sameAsArray && samePicture(o.picture, a.picture);
         }
+        if (f.fps > 0 && p.fps > 0) {
+            floor.floorSprites.push_back(f.cpuMs / p.cpuMs);
+            floor.sameAsSprites = floor.sameAsSprites && samePicture(f.picture, p.picture);
+        }
+        if (o.fps > 0 && f.fps > 0) ours.floorSprites.push_back(o.cpuMs / f.cpuMs);
     }
     std::printf("sprites: %d of %dx%d px, window %dx%d, medians of %d alternating rounds of %d frames\n", n,
                 kFrameSide, kFrameSide, kWidth, kHeight, rounds, frames);
@@ -346,12 +495,19 @@ int main(int argc, char** argv) {
     row("ours (batched scene graph)", ours);
     row("SFML one draw per sprite", perSprite);
     row("SFML one vertex array", array);
+    row("plain GL, one draw (floor)", floor);
     if (!ours.ratioSprites.empty())
         std::printf("main-thread CPU, ours / SFML per sprite:   %.2f (aim <= 0.5); same picture: %s\n",
                     median(ours.ratioSprites), ours.sameAsSprites ? "yes" : "NO");
     if (!ours.ratioArray.empty())
         std::printf("main-thread CPU, ours / SFML vertex array: %.2f (aim <= 1.0); same picture: %s\n",
                     median(ours.ratioArray), ours.sameAsArray ? "yes" : "NO");
+    if (!floor.floorSprites.empty())
+        std::printf("main-thread CPU, floor / SFML per sprite:  %.2f (the lowest any renderer of these quads "
+                    "reaches); same picture: %s\n",
+                    median(floor.floorSprites), floor.sameAsSprites ? "yes" : "NO");
+    if (!ours.floorSprites.empty())
+        std::printf("main-thread CPU, ours / floor:             %.2f\n", median(ours.floorSprites));
     eng::Files::removeDirectory(dir);
     return 0;
 }

@@ -79,16 +79,12 @@ void Scale9Sprite::setInsetRight(float v) { setInsets(left_, top_, v, bottom_); 
 void Scale9Sprite::setInsetBottom(float v) { setInsets(left_, top_, right_, v); }
 
 void Scale9Sprite::setCapInsets(const Rect& c) {
-    const float sc = contentScale();
-    Size pic(rectPixels_.size.width / sc, rectPixels_.size.height / sc);
-    setInsets(c.origin.x, c.origin.y, pic.width - c.origin.x - c.size.width,
-              pic.height - c.origin.y - c.size.height);
+    setInsets(c.origin.x, c.origin.y, untrimmed_.width - c.origin.x - c.size.width,
+              untrimmed_.height - c.origin.y - c.size.height);
 }
 
 Rect Scale9Sprite::getCapInsets() const {
-    const float sc = contentScale();
-    Size pic(rectPixels_.size.width / sc, rectPixels_.size.height / sc);
-    return Rect(left_, top_, pic.width - left_ - right_, pic.height - top_ - bottom_);
+    return Rect(left_, top_, untrimmed_.width - left_ - right_, untrimmed_.height - top_ - bottom_);
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -102,10 +98,14 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 size_t Scale9Sprite::buildQuads(const Affine& world, Quad out[9]) const {
     const float s = contentScale();
-    // The picture as stored (a trimmed frame is sliced without its margins).
-    const float pw = rectPixels_.size.width / s;
-    const float ph = rectPixels_.size.height / s;
-    if (pw <= 0 || ph <= 0 || size_.width <= 0 || size_.height <= 0) return 0;
+    // The slices are cut from the untrimmed picture (pw x ph points); of a
+    // trimmed frame only the stored part (tx0..tx1, ty0..ty1 in the picture,
+    // y from the top) is drawn: the margins cut away are transparent.
+    const float pw = untrimmed_.width, ph = untrimmed_.height;
+    const float sw = rectPixels_.size.width / s, sh = rectPixels_.size.height / s;
+    if (pw <= 0 || ph <= 0 || sw <= 0 || sh <= 0 || size_.width <= 0 || size_.height <= 0) return 0;
+    const float tx0 = offsetPosition_.x, tx1 = tx0 + sw;
+    const float ty0 = ph - offsetPosition_.y - sh, ty1 = ty0 + sh;
 
     float l = left_, r = right_, t = top_, b = bottom_;
     if (!insetsSet_) {
@@ -129,7 +129,7 @@ size_t Scale9Sprite::buildQuads(const Affine& world, Quad out[9]) const {
     const float tw = texture_ ? float(texture_->getPixelsWide()) : 1.0f;
     const float th = texture_ ? float(texture_->getPixelsHigh()) : 1.0f;
     const float regionW = rotated_ ? rectPixels_.size.height : rectPixels_.size.width;
-    // Picture point (points, y from the top) to texture coordinates.
+    // Point of the stored part (points, y from the top) to texture coordinates.
     auto uvOf = [&](float px, float py) {
         float x = px * s, y = py * s;
         float rx = x, ry = y;
@@ -137,8 +137,18 @@ size_t Scale9Sprite::buildQuads(const Affine& world, Quad out[9]) const {
             rx = regionW - y;
             ry = x;
         }
-        if (!texture_) return Vec2(px / pw, py / ph);
+        if (!texture_) return Vec2(px / sw, py / sh);
         return Vec2((rectPixels_.origin.x + rx) / tw, (rectPixels_.origin.y + ry) / th);
+    };
+    // A slice [a0, a1] of the picture shown over [d0, d1], cut to the stored
+    // part [t0, t1]: the cut slice and where it shows. False when nothing is left.
+    auto cut = [](float a0, float a1, float d0, float d1, float t0, float t1, float* c, float* d) {
+        c[0] = std::max(a0, t0);
+        c[1] = std::min(a1, t1);
+        if (c[1] - c[0] <= 0) return false;
+        d[0] = c[0] == a0 ? d0 : d0 + (d1 - d0) * (c[0] - a0) / (a1 - a0);
+        d[1] = c[1] == a1 ? d1 : d0 + (d1 - d0) * (c[1] - a0) / (a1 - a0);
+        return true;
     };
     Color4B c(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
     auto vtx = [&](float x, float y, Vec2 uv) {
@@ -155,14 +165,20 @@ size_t Scale9Sprite::buildQuads(const Affine& world, Quad out[9]) const {
     };
     size_t n = 0;
     for (int row = 0; row < 3; ++row) {
-        if (dstY[row] - dstY[row + 1] <= 0 || srcY[row + 1] - srcY[row] <= 0) continue;
+        float cy[2], dy[2];
+        if (dstY[row] - dstY[row + 1] <= 0 || srcY[row + 1] - srcY[row] <= 0 ||
+            !cut(srcY[row], srcY[row + 1], dstY[row], dstY[row + 1], ty0, ty1, cy, dy))
+            continue;
         for (int col = 0; col < 3; ++col) {
-            if (dstX[col + 1] - dstX[col] <= 0 || srcX[col + 1] - srcX[col] <= 0) continue;
+            float cx[2], dx[2];
+            if (dstX[col + 1] - dstX[col] <= 0 || srcX[col + 1] - srcX[col] <= 0 ||
+                !cut(srcX[col], srcX[col + 1], dstX[col], dstX[col + 1], tx0, tx1, cx, dx))
+                continue;
             Quad& q = out[n++];
-            q.tl = vtx(dstX[col], dstY[row], uvOf(srcX[col], srcY[row]));
-            q.bl = vtx(dstX[col], dstY[row + 1], uvOf(srcX[col], srcY[row + 1]));
-            q.tr = vtx(dstX[col + 1], dstY[row], uvOf(srcX[col + 1], srcY[row]));
-            q.br = vtx(dstX[col + 1], dstY[row + 1], uvOf(srcX[col + 1], srcY[row + 1]));
+            q.tl = vtx(dx[0], dy[0], uvOf(cx[0] - tx0, cy[0] - ty0));
+            q.bl = vtx(dx[0], dy[1], uvOf(cx[0] - tx0, cy[1] - ty0));
+            q.tr = vtx(dx[1], dy[0], uvOf(cx[1] - tx0, cy[0] - ty0));
+            q.br = vtx(dx[1], dy[1], uvOf(cx[1] - tx0, cy[1] - ty0));
         }
     }
     return n;

@@ -4,9 +4,9 @@
 // ways), so panels and buttons resize without blurring their borders.
 // Main thread only.
 //
-// Insets are in points, measured from each edge of the picture as stored in
-// its texture (a trimmed sheet frame is sliced without its transparent
-// margins; nine-slice pictures are normally packed untrimmed).
+// Insets are in points, measured from each edge of the untrimmed picture: a
+// trimmed sheet frame is sliced as its whole picture would be, the margins
+// cut away from it drawing nothing (they were transparent).
 // A zero inset rectangle cuts the picture into equal thirds. When the content
 // size is smaller than the two caps of an axis, the caps shrink
 // proportionally and the centre disappears.

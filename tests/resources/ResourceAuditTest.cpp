@@ -77,10 +77,12 @@ TEST_F(ResourceAudit, SheetsHoldEveryFrameOfTheirRangeInsideTheirTexture) {
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= sheet.width &&
                         r.y + r.h <= sheet.height)
                 << plist << ": frame " << f.GetString() << " outside the texture";
+            // frames keep only their visible part: the picture is the frame size
             if (s.HasMember("frameSize")) {
-                EXPECT_EQ(r.w, s["frameSize"][0].GetInt()) << f.GetString();
-                EXPECT_EQ(r.h, s["frameSize"][1].GetInt()) << f.GetString();
+                EXPECT_EQ(r.sourceW, s["frameSize"][0].GetInt()) << f.GetString();
+                EXPECT_EQ(r.sourceH, s["frameSize"][1].GetInt()) << f.GetString();
             }
+            EXPECT_TRUE(r.w <= r.sourceW && r.h <= r.sourceH) << f.GetString() << " larger than its picture";
         }
         // the sheet's own name is how the effects ask for it
         std::string base = plist.substr(plist.rfind('/') + 1);

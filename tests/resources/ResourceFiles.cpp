@@ -118,7 +118,12 @@ bool readSpriteSheet(const std::string& path, SpriteSheet& out, std::string& why
             why = std::string("frame entry incomplete: ") + (k->GetText() ? k->GetText() : "?");
             return false;
         }
-        out.frames[k->GetText()] = FrameRect{r[0], r[1], r[2], r[3]};
+        auto source = numbers(valueOf(d, "sourceSize")->GetText());
+        if (source.size() != 2) {
+            why = std::string("sourceSize is not a size: ") + k->GetText();
+            return false;
+        }
+        out.frames[k->GetText()] = FrameRect{r[0], r[1], r[2], r[3], source[0], source[1]};
     }
     return true;
 }

@@ -32,13 +32,14 @@ std::optional<PngInfo> pngInfo(const std::string& path);
 
 struct FrameRect {
     int x = 0, y = 0, w = 0, h = 0;
+    int sourceW = 0, sourceH = 0; // the untrimmed picture (sourceSize)
 };
 struct SpriteSheet {
     std::string texture;           // metadata textureFileName
     int width = 0, height = 0;     // metadata size
     std::map<std::string, FrameRect> frames;
 };
-// Parses a sprite-sheet plist (format 2, untrimmed). Returns false with a
+// Parses a sprite-sheet plist (format 2). Returns false with a
 // reason on a malformed file.
 bool readSpriteSheet(const std::string& path, SpriteSheet& out, std::string& why);
 // Top-level dictionary of a plist as key -> text of its value element.

@@ -61,22 +61,27 @@ def plist_doc(body):
 
 
 def sheet_plist(frames, texture, size):
-    """frames: list of (name, x, y, w, h) in texture pixels, y from the top."""
+    """frames: list of (name, x, y, w, h, (sx, sy, sw, sh)) in texture pixels, y
+    from the top: the rectangle in the texture, and where it sits in the
+    untrimmed picture (sourceColorRect) and that picture's size (sw, sh
+    being the whole picture: ((0, 0, w, h) when not trimmed)."""
     lines = ["<dict>", "    <key>frames</key>", "    <dict>"]
-    for name, x, y, w, h in frames:
+    for name, x, y, w, h, (cx, cy, sw, sh) in frames:
+        # the trimmed rectangle's centre from the picture's centre, y up
+        ox, oy = cx + w / 2 - sw / 2, sh / 2 - (cy + h / 2)
         lines += [
             "        <key>%s</key>" % name,
             "        <dict>",
             "            <key>frame</key>",
             "            <string>{{%d,%d},{%d,%d}}</string>" % (x, y, w, h),
             "            <key>offset</key>",
-            "            <string>{0,0}</string>",
+            "            <string>{%s,%s}</string>" % (num(ox), num(oy)),
             "            <key>rotated</key>",
             "            <false/>",
             "            <key>sourceColorRect</key>",
-            "            <string>{{0,0},{%d,%d}}</string>" % (w, h),
+            "            <string>{{%d,%d},{%d,%d}}</string>" % (cx, cy, w, h),
             "            <key>sourceSize</key>",
-            "            <string>{%d,%d}</string>" % (w, h),
+            "            <string>{%d,%d}</string>" % (sw, sh),
             "        </dict>",
         ]
     lines += [
@@ -97,19 +102,35 @@ def sheet_plist(frames, texture, size):
     return plist_doc("\n".join(lines) + "\n")
 
 
-def pack(pictures, max_width=2048, pad=2):
-    """Shelf packing, tallest first. pictures: list of (name, image).
-    Returns (atlas image, [(name, x, y, w, h)])."""
-    # identical pictures share one rectangle
-    unique, alias = {}, {}
-    for name, im in sorted(pictures, key=lambda p: p[0]):
-        key = (im.size, im.tobytes())
-        if key in unique:
-            alias[name] = unique[key]
-        else:
-            unique[key] = name
-    pictures = [(n, im) for n, im in pictures if n not in alias]
-    order = sorted(pictures, key=lambda p: (-p[1].height, -p[1].width, p[0]))
+def num(v):
+    """A half-pixel offset as the shortest text: 3, -1.5."""
+    return ("%d" % v) if v == int(v) else ("%.1f" % v)
+
+
+def trim(im):
+    """The part of a picture that can ever show, and where it sits in it.
+
+    Keeps every texel that is not (0, 0, 0, 0) (transparent texels with a
+    colour too: filtering blends them into edges) plus one texel of margin:
+    a filtered sample outside that margin reads only (0, 0, 0, 0) texels in
+    the untrimmed picture, so drawing the trimmed rectangle at its offset
+    gives the same pixels as drawing the whole picture. A picture with
+    nothing in it keeps one transparent texel. Returns (image, (x, y, w, h))."""
+    w, h = im.size
+    # texels not all zero: the union of each channel's own box (an RGBA
+    # picture's getbbox looks at alpha alone in newer Pillow)
+    boxes = [b for b in (band.getbbox() for band in im.split()) if b]
+    box = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+           max(b[3] for b in boxes)) if boxes else None
+    if box is None:
+        box = (0, 0, 1, 1)
+    else:
+        box = (max(0, box[0] - 1), max(0, box[1] - 1), min(w, box[2] + 1), min(h, box[3] + 1))
+    return im.crop(box), (box[0], box[1], box[2] - box[0], box[3] - box[1])
+
+
+def shelves(order, max_width, pad):
+    """Shelf packing in the given order: [(name, im, x, y)], width, height."""
     placed, x, y, shelf = [], pad, pad, 0
     for name, im in order:
         if x + im.width + pad > max_width:
@@ -118,27 +139,59 @@ def pack(pictures, max_width=2048, pad=2):
         x += im.width + pad
         shelf = max(shelf, im.height)
     width = max(px + im.width for _, im, px, _ in placed) + pad
-    height = y + shelf + pad
-    width, height = pow2(width), pow2(height)
+    return placed, width, y + shelf + pad
+
+
+def pack(pictures, max_side=2048, pad=2, trimmed=False):
+    """Shelf packing, tallest first, into the smallest texture (no power-of-two
+    rounding: sheets are drawn clamped, without mipmaps). pictures: list of
+    (name, image). With `trimmed`, each picture keeps only what can show of
+    it (see trim). Returns (atlas image, [(name, x, y, w, h, source)])."""
+    # identical pictures share one rectangle
+    unique, alias = {}, {}
+    for name, im in sorted(pictures, key=lambda p: p[0]):
+        key = (im.size, im.tobytes())
+        if key in unique:
+            alias[name] = unique[key]
+        else:
+            unique[key] = name
+    source = {}
+    kept = []
+    for n, im in pictures:
+        if n in alias:
+            continue
+        if trimmed:
+            part, (cx, cy, _, _) = trim(im)
+            source[n] = (cx, cy) + im.size
+            im = part
+        else:
+            source[n] = (0, 0) + im.size
+        kept.append((n, im))
+    order = sorted(kept, key=lambda p: (-p[1].height, -p[1].width, p[0]))
+    widest = max(im.width for _, im in order) + 2 * pad
+    best = None
+    for max_width in range(widest, max_side + 1, 8):
+        placed, width, height = shelves(order, max_width, pad)
+        if height > max_side:
+            continue
+        key = (width * height, max(width, height), width)
+        if best is None or key < best[0]:
+            best = (key, placed, width, height)
+    if best is None:
+        raise ValueError("pictures do not fit one %d x %d sheet" % (max_side, max_side))
+    _, placed, width, height = best
     atlas = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for name, im, px, py in placed:
         atlas.paste(im, (px, py))
-    where = {n: (px, py, im.width, im.height) for n, im, px, py in placed}
+    where = {n: (px, py, im.width, im.height, source[n]) for n, im, px, py in placed}
     for n, target in alias.items():
         where[n] = where[target]
     rects = sorted((n,) + r for n, r in where.items())
     return atlas, rects
 
 
-def pow2(v):
-    p = 16
-    while p < v:
-        p *= 2
-    return p
-
-
-def write_sheet(plist_rel, pictures, max_width=2048):
-    atlas, rects = pack(pictures, max_width)
+def write_sheet(plist_rel, pictures, trimmed=False):
+    atlas, rects = pack(pictures, trimmed=trimmed)
     texture = os.path.basename(plist_rel).replace(".plist", ".png")
     save_png(atlas, os.path.join(os.path.dirname(plist_rel), texture))
     write_text(plist_rel, sheet_plist(rects, texture, atlas.size))
@@ -179,7 +232,8 @@ def step_sheets():
             if im.size != tuple(size):
                 raise ValueError("%s frame %d is %s, not %s" % (plist, k, im.size, size))
             pics.append((pattern % (first + k), im))
-        write_sheet("imageplist/" + plist, pics)
+        # effect frames are drawn as sprites, which honour trimmed frames
+        write_sheet("imageplist/" + plist, pics, trimmed=True)
     # the loading screen also preloads these sheet textures by name
     alias = {"explosive0.png": None}
     for name in inventory.PRELOAD_IMAGES:
