@@ -65,7 +65,7 @@ long peakKb() { return statusKb("VmHWM:"); }
 // What is resident now, by kind, in kB.
 struct Resident {
     long anonymous = 0; // private anonymous pages ("Anonymous" of every mapping)
-    long files = 0;     // file-backed pages, the GL driver's libraries apart
+    long files = 0;     // file-backed pages (not written), the GL driver's libraries apart
     long driver = 0;    // file-backed pages of the software GL driver (LLVM, the DRI driver)
     long shm = 0;       // shared memory (SysV segments, memfd, /dev/shm)
     long heapUsed = 0;  // of the anonymous memory: what malloc has handed out
@@ -99,14 +99,16 @@ Resident residentNow() {
         }
         if (colon == std::string::npos) continue;
         const long kb = std::atol(line.c_str() + colon + 1);
+        // Rss comes before Anonymous: the written copies of a file mapping's
+        // pages are taken out of its file pages and counted as anonymous.
+        long* bucket = shared ? &r.shm : !file ? nullptr : isDriverLibrary(path) ? &r.driver : &r.files;
         if (line.compare(0, colon, "Anonymous") == 0) {
             r.anonymous += kb;
-        } else if (line.compare(0, colon, "Rss") == 0) {
-            if (shared) r.shm += kb;
-            else if (file) (isDriverLibrary(path) ? r.driver : r.files) += kb;
+            if (bucket) *bucket -= kb;
+        } else if (line.compare(0, colon, "Rss") == 0 && bucket) {
+            *bucket += kb;
         }
     }
-    // (Written copies of file pages count as anonymous, as the kernel counts them.)
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     const struct mallinfo2 m = mallinfo2();
     r.heapUsed = long((m.uordblks + m.hblkhd) / 1024);
