@@ -3,9 +3,15 @@
 //     uploaded textures in the process too): peak once the home screen has
 //     shown, and peak after playing level 1 from there;
 //   - the headless game (no window, no GPU): the same two moments.
-// The peak is the process's resident high-water mark (VmHWM); beside it the
-// texture storage the GPU holds for the game (in the process with software
-// GL, on a phone's GPU outside the app's heap). Playing is a
+// The peak is the process's resident high-water mark (VmHWM). Beside it, what
+// is resident at that moment, by kind (from /proc/self/smaps): private
+// anonymous memory (the heap, thread arenas, the GL driver's allocations),
+// file-backed pages (program and libraries; the software GL driver's
+// libraries apart, their pages are shared with every process using them),
+// shared memory (the X server's image of the window); and the texture
+// storage the GPU holds for the game (in the process's anonymous memory with
+// software GL, on a phone's GPU outside the app's heap) and the heap memory
+// malloc holds free. Playing is a
 // finger laying tray pieces where they fit until the level ends or 60 pieces
 // are down. A program, not a timed test.
 //
@@ -31,11 +37,14 @@
 #include "play/TerisShape.h"
 #include "play/levelPlayScene.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +61,68 @@ long statusKb(const char* key) {
     return -1;
 }
 long peakKb() { return statusKb("VmHWM:"); }
+
+// What is resident now, by kind, in kB.
+struct Resident {
+    long anonymous = 0; // private anonymous pages ("Anonymous" of every mapping)
+    long files = 0;     // file-backed pages (not written), the GL driver's libraries apart
+    long driver = 0;    // file-backed pages of the software GL driver (LLVM, the DRI driver)
+    long shm = 0;       // shared memory (SysV segments, memfd, /dev/shm)
+    long heapUsed = 0;  // of the anonymous memory: what malloc has handed out
+    long heapFree = 0;  // and what it holds free
+};
+
+bool isDriverLibrary(const std::string& path) {
+    const std::string base = path.substr(path.rfind('/') + 1);
+    return base.compare(0, 7, "libLLVM") == 0 || base.find("_dri.so") != std::string::npos ||
+           base.compare(0, 10, "libgallium") == 0;
+}
+
+Resident residentNow() {
+    Resident r;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, path;
+    bool file = false, shared = false;
+    while (std::getline(smaps, line)) {
+        const size_t colon = line.find(':');
+        const size_t dash = line.find('-');
+        if (dash != std::string::npos && (colon == std::string::npos || dash < colon)) {
+            // a mapping: "start-end perms offset dev inode [path]"
+            std::istringstream in(line);
+            std::string range, perms, offset, dev, inode;
+            in >> range >> perms >> offset >> dev >> inode;
+            std::getline(in >> std::ws, path);
+            shared = path.compare(0, 6, "/SYSV0") == 0 || path.compare(0, 7, "/memfd:") == 0 ||
+                     path.compare(0, 9, "/dev/shm/") == 0;
+            file = !path.empty() && path[0] == '/' && !shared && path.compare(0, 5, "/dev/") != 0;
+            continue;
+        }
+        if (colon == std::string::npos) continue;
+        const long kb = std::atol(line.c_str() + colon + 1);
+        // Rss comes before Anonymous: the written copies of a file mapping's
+        // pages are taken out of its file pages and counted as anonymous.
+        long* bucket = shared ? &r.shm : !file ? nullptr : isDriverLibrary(path) ? &r.driver : &r.files;
+        if (line.compare(0, colon, "Anonymous") == 0) {
+            r.anonymous += kb;
+            if (bucket) *bucket -= kb;
+        } else if (line.compare(0, colon, "Rss") == 0 && bucket) {
+            *bucket += kb;
+        }
+    }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = mallinfo2();
+    r.heapUsed = long((m.uordblks + m.hblkhd) / 1024);
+    r.heapFree = long(m.fordblks / 1024);
+#endif
+    return r;
+}
+
+void printResident(const char* moment) {
+    const Resident r = residentNow();
+    const long values[] = {statusKb("VmRSS:"), r.anonymous, r.files, r.driver, r.shm, r.heapUsed, r.heapFree};
+    const char* keys[] = {"Rss", "Anon", "Files", "Driver", "Shm", "HeapUsed", "HeapFree"};
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) std::printf("%s%s %ld\n", moment, keys[i], values[i]);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -142,6 +213,7 @@ int runCase(bool window) {
         if (runUntil(frame, atHome, 60)) {
             frames(60);
             std::printf("home %ld\nhomeGpu %zu\n", peakKb(), eng::Texture::gpuBytes() / 1024);
+            printResident("home");
             eng::Settings::instance().setInt("Vu_new", 4); // a player past the guidance
             static_cast<chooseScene*>(eng::Director::instance()->getRunningScene())->jumpToLevelModel();
             if (runUntil(frame, [] { return playScene() != nullptr; }, 10)) {
@@ -150,6 +222,7 @@ int runCase(bool window) {
                 while (placed < 60 && layOnePiece(frames)) ++placed;
                 frames(240); // the result screen and its effects
                 std::printf("play %ld\nplayGpu %zu\npieces %d\n", peakKb(), eng::Texture::gpuBytes() / 1024, placed);
+                printResident("play");
                 status = 0;
             }
         }
@@ -160,24 +233,19 @@ int runCase(bool window) {
     return status;
 }
 
-// The case in a process of its own; its two peaks in kB (-1: did not run).
+// The case in a process of its own: the "key value" lines it printed (kB).
 struct Peaks {
-    long home = -1, play = -1;     // kB
-    long homeGpu = 0, playGpu = 0; // kB of texture storage on the GPU then
-    int pieces = 0;
+    std::map<std::string, double> v;
+    double get(const std::string& key, double fallback = 0) const {
+        auto it = v.find(key);
+        return it == v.end() ? fallback : it->second;
+    }
+    double mb(const std::string& key) const { return get(key) / 1024.0; }
 };
 
 bool spawnCase(const char* which, Peaks& peaks) {
-    std::map<std::string, double> v;
-    const bool ok = bench::runSelf({"--case", which}, v);
-    peaks = Peaks();
-    auto get = [&](const char* key, double fallback) { return v.count(key) ? v[key] : fallback; };
-    peaks.home = long(get("home", -1));
-    peaks.play = long(get("play", -1));
-    peaks.homeGpu = long(get("homeGpu", 0));
-    peaks.playGpu = long(get("playGpu", 0));
-    peaks.pieces = int(get("pieces", 0));
-    return ok && peaks.home > 0 && peaks.play > 0;
+    const bool ok = bench::runSelf({"--case", which}, peaks.v);
+    return ok && peaks.get("home", -1) > 0 && peaks.get("play", -1) > 0;
 }
 
 } // namespace
@@ -191,17 +259,43 @@ int main(int argc, char** argv) {
         const char* name;
         const char* arg;
         const char* goal;
-    } cases[] = {{"desktop, window", "window", "<= 150 MB playing"}, {"headless", "headless", "<= 40 MB"}};
-    for (const Case& c : cases) {
+        Peaks peaks;
+        bool ran = false;
+    } cases[] = {{"desktop, window", "window", "<= 150 MB playing", {}}, {"headless", "headless", "<= 40 MB", {}}};
+    for (Case& c : cases) {
         if (std::strcmp(c.arg, "window") == 0 && !eng::Window::displayAvailable()) {
             std::printf("%-18s %9s %11s %8s %9s  (no display: run under xvfb-run)\n", c.name, "-", "-", "-", "-");
             continue;
         }
-        Peaks p;
-        const bool ok = spawnCase(c.arg, p);
-        std::printf("%-18s %9.1f %11.1f %8d %9.1f  %s%s\n", c.name, p.home / 1024.0, p.play / 1024.0, p.pieces,
-                    p.playGpu / 1024.0, c.goal, ok ? "" : "  (the case did not finish)");
+        const bool ok = spawnCase(c.arg, c.peaks);
+        c.ran = c.peaks.get("play", -1) > 0;
+        const Peaks& p = c.peaks;
+        std::printf("%-18s %9.1f %11.1f %8d %9.1f  %s%s\n", c.name, p.get("home", -1) / 1024.0,
+                    p.get("play", -1) / 1024.0, int(p.get("pieces")), p.mb("playGpu"), c.goal,
+                    ok ? "" : "  (the case did not finish)");
         std::fflush(stdout);
     }
+    // What was resident at each moment, by kind.
+    std::printf("\nresident at the moment, MB: private anonymous (of it: texture storage, what malloc has handed\n"
+                "out, textures included, and what it holds free), file-backed (the software GL driver's library\n"
+                "pages apart), shared memory\n");
+    std::printf("%-26s %7s %10s %8s %8s %8s %7s %8s %6s\n", "", "rss", "anonymous", "texture", "malloc", "free",
+                "files", "GL libs", "shm");
+    for (const Case& c : cases) {
+        if (!c.ran) continue;
+        for (const char* moment : {"home", "play"}) {
+            const Peaks& p = c.peaks;
+            const std::string m = moment;
+            std::printf("%-26s %7.1f %10.1f %8.1f %8.1f %8.1f %7.1f %8.1f %6.1f\n",
+                        (std::string(c.name) + (m == "home" ? ", home" : ", playing")).c_str(), p.mb(m + "Rss"),
+                        p.mb(m + "Anon"), p.mb(m + "Gpu"), p.mb(m + "HeapUsed"), p.mb(m + "HeapFree"), p.mb(m + "Files"),
+                        p.mb(m + "Driver"), p.mb(m + "Shm"));
+        }
+    }
+    const Peaks& w = cases[0].peaks;
+    if (cases[0].ran)
+        std::printf("\ndesktop peak playing %.1f MB; without the texture storage (a phone's GPU holds it outside the "
+                    "app's heap) %.1f MB; without that and the software GL driver's library pages %.1f MB\n",
+                    w.mb("play"), w.mb("play") - w.mb("playGpu"), w.mb("play") - w.mb("playGpu") - w.mb("playDriver"));
     return 0;
 }

@@ -3,7 +3,7 @@
 // presented, the main thread's CPU time until then, and how many pictures the
 // main thread decoded before that frame (aim: none; the shared sheet and the
 // splash's pictures are decoded on the loader thread). Medians of the
-// rounds. Beside it, one decode of the 2048 x 2048 shared sheet, for scale.
+// rounds. Beside it, one decode of the shared sheet, for scale.
 //
 //   bench_startup [rounds]       needs a display (xvfb-run)
 
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     std::vector<double> window, frame, cpu, decodes, sheet;
+    int sheetW = 0, sheetH = 0;
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
         Round r;
@@ -123,7 +124,11 @@ int main(int argc, char** argv) {
             eng::Files::instance().readBytes(std::string(kResources) + "imageplist/images.png", &ok);
         const double t0 = threadCpuMs();
         eng::Image img;
-        if (ok && img.initWithBytes(bytes.data(), bytes.size())) sheet.push_back(threadCpuMs() - t0);
+        if (ok && img.initWithBytes(bytes.data(), bytes.size())) {
+            sheet.push_back(threadCpuMs() - t0);
+            sheetW = img.width();
+            sheetH = img.height();
+        }
     }
     std::printf("desktop game, process start to the first frame: medians of %d rounds%s\n", rounds,
                 failed ? " (some rounds failed)" : "");
@@ -132,6 +137,6 @@ int main(int argc, char** argv) {
                 median(frame) - median(window));
     std::printf("  main-thread CPU until then:   %8.1f ms\n", median(cpu));
     std::printf("  pictures decoded on the main thread before it: %.0f  (aim: 0)\n", median(decodes));
-    std::printf("  for scale, one decode of the 2048x2048 sheet:  %.1f ms\n", median(sheet));
+    std::printf("  for scale, one decode of the %dx%d shared sheet:  %.1f ms\n", sheetW, sheetH, median(sheet));
     return 0;
 }

@@ -135,6 +135,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     s.action = action;
     s.addedTick = m.ticking ? m.tick : 0;
     s.compiled = m.compiledTracks && actionstore::compile(action, s.track);
+    if (!s.compiled) s.track.quick = actionstore::Kind::Object;
     ++m.records[i].live;
     if (s.compiled) actionstore::start(s.track, target);
     else action->startWithTarget(target);

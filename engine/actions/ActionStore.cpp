@@ -10,6 +10,14 @@
 
 #include <typeinfo>
 
+// The per-frame leaf update inlines into the tick whatever the node
+// setters' sizes.
+#if defined(__GNUC__)
+#define ENG_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ENG_ALWAYS_INLINE inline
+#endif
+
 namespace eng {
 
 using namespace actionstore;
@@ -185,7 +193,7 @@ struct ActionStoreAccess {
     }
 
     // update(t) of a leaf: the node's setters, called virtually.
-    static void leafUpdate(Track& tr, const Leaf& l, Node* node, float t) {
+    ENG_ALWAYS_INLINE static void leafUpdate(Track& tr, const Leaf& l, Node* node, float t) {
         float* s = tr.s;
         switch (l.kind) {
         case Kind::MoveBy: {
@@ -348,18 +356,21 @@ struct ActionStoreAccess {
     // new value (the same statements as the full way below, which takes
     // everything else: starts, ends, members run as objects). Nothing is
     // touched after the node's setter.
-    static bool quickStep(Track& t, Node* node, float dt) {
-        if (t.inert) return false;
+    static Kind quickKind(const Track& t) {
+        if (t.inert || t.cur.kind == Kind::Object) return Kind::Object;
+        if (isSequence(t) && (!t.seqStarted || t.seqDone)) return Kind::Object;
+        return t.cur.kind;
+    }
+
+    // (dt is the frame's float delta, widened once for the whole pass.)
+    ENG_ALWAYS_INLINE static bool quickStep(Track& t, Node* node, double dt) {
+        if (t.quick == Kind::Object) return false; // also when not compiled
         const Leaf& l = t.cur;
-        if (l.kind == Kind::Object) return false;
-        const bool seq = isSequence(t);
-        if (seq && (!t.seqStarted || t.seqDone)) return false;
         const double elapsed = t.memElapsed + dt;
         if (!(elapsed + kTimeEpsilon < l.duration)) return false;
-        if (seq) {
-            t.seqFirstTick = false;
-            t.seqElapsed += dt;
-        }
+        // (A leaf body never reads the sequence clock: kept without a test.)
+        t.seqFirstTick = false;
+        t.seqElapsed += dt;
         t.memFirstTick = false;
         t.memElapsed = elapsed;
         if (!t.memMuted) leafUpdate(t, l, node, intervalFraction(elapsed, l.duration));
@@ -373,9 +384,17 @@ struct ActionStoreAccess {
         t.root->target_ = t.root->originalTarget_ = node;
         t.root->tracked_ = true;
         bodyStart(t, node);
+        t.quick = quickKind(t);
     }
 
+    // The full way, then whether the next frame can take the quick one.
     static bool step(const Handle& h, Node* node, float dt) {
+        const bool done = fullStep(h, node, dt);
+        if (Track* t = h.get()) t->quick = quickKind(*t);
+        return done;
+    }
+
+    static bool fullStep(const Handle& h, Node* node, float dt) {
         Track* t = live(h);
         if (!t) return false;
         if (!isForever(*t)) {
@@ -456,6 +475,7 @@ void stoppedFromOutside(Track& t, const Action* what) {
     // track runs stops as it would have.
     if (what == t.root || what == t.body) {
         t.inert = true;
+        t.quick = Kind::Object;
         t.root->getTarget() ? ActionStoreAccess::stop(t) : ActionStoreAccess::stopParts(t);
     }
 }
@@ -476,17 +496,22 @@ void ActionManager::update(float dt) {
     m.compact();
     ++m.tick;
     const uint64_t tick = m.tick;
+    const double wideDt = dt;
     m.ticking = true;
     const size_t nt = m.records.size();
     for (size_t i = 0; i < nt; ++i) {
         TargetRec& rec = m.records[i];
-        if (rec.paused || rec.live == 0) continue;
-        // The common case first: a node with one compiled action in a frame
+        if (rec.paused) continue;
+        // The common case first: a node with one action, compiled, in a frame
         // where its running member goes on. Nothing is touched after the
         // node's setter, so the records may change under it.
-        if (rec.count == 1 && rec.first.compiled && rec.first.action && rec.first.addedTick != tick &&
-            ActionStoreAccess::quickStep(rec.first.track, rec.node, dt))
+        if (rec.live == 1 && rec.count == 1) { // the first slot holds it
+            if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
+                ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
+                continue;
+        } else if (rec.live == 0) {
             continue;
+        }
         const size_t na = m.records[i].count;
         for (size_t j = 0; j < na; ++j) {
             TargetRec& r = m.records[i];
@@ -496,7 +521,7 @@ void ActionManager::update(float dt) {
             if (r.paused) break; // paused by an earlier action's callback
             bool done;
             if (s.compiled) {
-                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, dt)) continue;
+                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
                 done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
             } else {
                 a->step(dt);

@@ -84,6 +84,12 @@ struct Track {
     bool memFirstTick, memRunning;
     bool memMuted; // the running member was stopped from outside: time goes on, it acts no more
     bool inert;    // the root or body was stopped from outside: nothing runs again
+    // The kind of the running member when a frame in which it goes on can be
+    // stepped straight from the record (a leaf the track runs itself, in a
+    // started, unfinished body that was not stopped); Kind::Object when not.
+    // Set after every start, full step and stop from outside; Kind::Object
+    // in a slot that is not compiled.
+    Kind quick;
     float bodyDuration;
     double seqElapsed, memElapsed;
     float s[6]; // the running member's start values
@@ -103,10 +109,10 @@ struct Slot {
 
 struct TargetRec {
     Node* node;
-    uint32_t id; // stable while the record lives (index into the id table)
-    bool paused;
     uint32_t live;  // slots holding an action
     uint32_t count; // slots in use (first + more)
+    bool paused;
+    uint32_t id; // stable while the record lives (index into the id table)
     Slot first;
     std::vector<Slot> more;
     Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }

@@ -290,10 +290,9 @@ void Node::setNormalizedPosition(const Vec2& p) {
 
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;
+    anchorInPoints_ = Vec2(anchor_.x * size_.width, anchor_.y * size_.height);
     markTransformDirty();
 }
-
-Vec2 Node::getAnchorPointInPoints() const { return Vec2(anchor_.x * size_.width, anchor_.y * size_.height); }
 
 void Node::setIgnoreAnchorPointForPosition(bool v) {
     ignoreAnchor_ = v;
@@ -302,6 +301,7 @@ void Node::setIgnoreAnchorPointForPosition(bool v) {
 
 void Node::setContentSize(const Size& s) {
     size_ = s;
+    anchorInPoints_ = Vec2(anchor_.x * size_.width, anchor_.y * size_.height);
     markTransformDirty();
 }
 
@@ -312,11 +312,13 @@ void Node::setScale(float s) {
 
 void Node::setSkewX(float degrees) {
     skewX_ = degrees;
+    turned_ = uint8_t((turned_ & ~2u) | (degrees != 0 ? 2u : 0u));
     markTransformDirty();
 }
 
 void Node::setSkewY(float degrees) {
     skewY_ = degrees;
+    turned_ = uint8_t((turned_ & ~4u) | (degrees != 0 ? 4u : 0u));
     markTransformDirty();
 }
 
@@ -373,20 +375,29 @@ const Affine& Node::getNodeToParentTransform() const {
 // Returned by value as well: a reader straight after would wait for the
 // stores to transform_ to land.
 inline Affine Node::updateTransform() const {
+    const Affine m = localTransform();
+    transform_ = m;
     transformDirty_ = false;
-    if (rotation_ != 0 || skewX_ != 0 || skewY_ != 0) {
+    return m;
+}
+
+// The same, keeping nothing when there is neither rotation nor skew (the
+// visit's way: most nodes it recomputes move again before anyone asks, and
+// transform_ is on a line the visit need not touch).
+inline Affine Node::localTransform() const {
+    if (!transformDirty_) return transform_;
+    if (turned_) {
         updateTurnedTransform();
+        transformDirty_ = false;
         return transform_;
     }
-    const float ax = anchor_.x * size_.width, ay = anchor_.y * size_.height;
+    const float ax = anchorInPoints_.x, ay = anchorInPoints_.y;
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {
         x += ax;
         y += ay;
     }
-    const Affine m{scaleX_, 0, 0, scaleY_, x - scaleX_ * ax, y - scaleY_ * ay};
-    transform_ = m;
-    return m;
+    return Affine{scaleX_, 0, 0, scaleY_, x - scaleX_ * ax, y - scaleY_ * ay};
 }
 
 void Node::updateTurnedTransform() const {
@@ -582,7 +593,7 @@ void Node::visit(Renderer* r, const Affine& parentWorld, bool parentDirty) {
     if (!visible_) return;
     const bool fromParent = parent_ && &parentWorld == &parent_->world_;
     if (parentDirty || worldDirty_ || !fromParent || parentStamp_ != parent_->worldStamp_) {
-        const Affine w = parentWorld * (transformDirty_ ? updateTransform() : transform_);
+        const Affine w = parentWorld * localTransform();
         // From another transform (the scene's root, a render texture) the
         // result is often the same as last time: then the children keep theirs.
         if (fromParent || !(w == world_)) {

@@ -100,7 +100,7 @@ public:
 
     virtual void setAnchorPoint(const Vec2& a);
     const Vec2& getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const;
+    Vec2 getAnchorPointInPoints() const { return anchorInPoints_; }
     // When set, the node's origin (not its anchor) sits at `position`
     // (scale and rotation still pivot around the anchor).
     void setIgnoreAnchorPointForPosition(bool v);
@@ -125,6 +125,7 @@ public:
 
     virtual void setRotation(float degrees) {
         rotation_ = degrees;
+        turned_ = uint8_t((turned_ & ~1u) | (degrees != 0 ? 1u : 0u));
         markTransformDirty();
     }
     float getRotation() const { return rotation_; }
@@ -218,6 +219,7 @@ protected:
     void sortChildren() const;
     void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
     Affine updateTransform() const;
+    Affine localTransform() const;
     void visitChildren(Renderer* r, bool parentDirty);
     void updateTurnedTransform() const;
     void updateDisplayedOpacity(uint8_t parentOpacity);
@@ -229,33 +231,34 @@ protected:
     // What an animation touches shares the cache line of the object's
     // vtable pointer (nodes are 64-byte aligned, see NodeStore.h): position,
     // scale and the dirty marks. The next line holds the rest of what a
-    // visit reads (parent, children, anchor, size, rotation, skew), then the
-    // transforms.
+    // visit reads and writes (parent, children, the anchor in points, the
+    // world transform); the rest comes after.
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     mutable bool transformDirty_ = true; // transform_ must be recomputed
     bool worldDirty_ = true;             // world_ must be recomputed at the next visit
     bool visible_ = true;
     mutable bool childrenDirty_ = false;
+    bool ignoreAnchor_ = false;
+    uint8_t turned_ = 0; // bits: rotation, skew x, skew y are not 0
     // world_ is parent world * transform_; worldStamp_ counts its changes
     // (never 0), parentStamp_ is the parent's count it was computed from (0:
     // not from the parent's world). A new parent or being shown again marks
     // a node dirty, so a count is only ever compared with its own parent's.
     uint32_t worldStamp_ = 1, parentStamp_ = 0;
-    int z_ = 0;
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
+    Vec2 anchorInPoints_; // anchor_ times size_
+    Affine world_;
+
+    mutable Affine transform_;
     Vec2 anchor_;
     Size size_;
     float rotation_ = 0, skewX_ = 0, skewY_ = 0;
-    bool ignoreAnchor_ = false;
-    Affine world_;
-    mutable Affine transform_;
-
+    int z_ = 0;
     uint64_t orderOfArrival_ = 0;
     // Children by tag (see getChildByTag); null until wanted.
     mutable std::unique_ptr<std::unordered_multimap<int, Node*>> tagIndex_;
-    bool detachPending_ = false; // removeAllChildren's mark
     int tag_ = -1;
     int userInt_ = 0;
     std::string name_;
@@ -266,6 +269,7 @@ protected:
 
     bool running_ = false;
     bool paused_ = false;
+    bool detachPending_ = false; // removeAllChildren's mark
 };
 
 // The root of a screen. Its content size is the director's visible size

@@ -16,8 +16,25 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace desktop {
 namespace {
+
+// glibc serves a large block from the heap instead of its own mapping once
+// a mapped block of that size has been freed (its threshold rises with each
+// one, up to 32 MB), and a heap keeps what is freed in its middle. Decoded
+// pictures are such blocks, freed as soon as the GPU has them: with the
+// rising threshold their memory stayed resident, about 20 MB of the desktop
+// game's peak. A fixed threshold keeps every block of 128 kB or more in a
+// mapping of its own, given back when freed.
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 int64_t systemMillis() {
     using namespace std::chrono;
@@ -105,6 +122,7 @@ bool DesktopHost::start(const Options& o) {
     ENG_ASSERT(!started_, "DesktopHost::start runs once");
     if (started_) return false;
     if (!prepareFiles(o, o.dataDir.empty() ? defaultDataDir() : o.dataDir)) return false;
+    returnLargeBlocksWhenFreed();
 
     services_ = std::make_unique<HostServices>(writable_, o.echoAnalytics);
     ads_ = std::make_unique<SimAdNetwork>(o.adSeed);

@@ -86,7 +86,8 @@ TEST_F(NodeStore, NodesMadeTogetherSitTogetherAndFreedSlotsComeBackInTheOrderFre
     std::vector<RefPtr<Node>> a;
     for (int i = 0; i < 8; ++i) a.emplace_back(Node::create());
     int adjacent = 0;
-    for (size_t i = 1; i < a.size(); ++i) adjacent += addr(a[i].get()) - addr(a[i - 1].get()) == sizeof(Node);
+    const size_t slot = (sizeof(Node) + nodestore::kSlotAlign - 1) / nodestore::kSlotAlign * nodestore::kSlotAlign;
+    for (size_t i = 1; i < a.size(); ++i) adjacent += addr(a[i].get()) - addr(a[i - 1].get()) == slot;
     EXPECT_GE(adjacent, 6); // a slab boundary may fall in between
     ASSERT_EQ(nodestore::freeSlots(sizeof(Node)), 0u);
 

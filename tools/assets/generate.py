@@ -129,21 +129,48 @@ def trim(im):
     return im.crop(box), (box[0], box[1], box[2] - box[0], box[3] - box[1])
 
 
-def shelves(order, max_width, pad):
-    """Shelf packing in the given order: [(name, im, x, y)], width, height."""
-    placed, x, y, shelf = [], pad, pad, 0
+def maxrects(order, max_width, pad):
+    """Packs the pictures in the given order into a strip max_width wide, each
+    where its bottom edge stays highest, then leftmost (maximal free
+    rectangles). Returns ([(name, im, x, y)], width, height), or None when a
+    picture is wider than the strip."""
+    free = [(0, 0, max_width - pad, 1 << 20)]  # (x, y, w, h), each picture padded right and below
+    placed = []
     for name, im in order:
-        if x + im.width + pad > max_width:
-            x, y, shelf = pad, y + shelf + pad, 0
-        placed.append((name, im, x, y))
-        x += im.width + pad
-        shelf = max(shelf, im.height)
+        w, h = im.width + pad, im.height + pad
+        best = None
+        for fx, fy, fw, fh in free:
+            if w <= fw and h <= fh and (best is None or (fy + h, fx) < best):
+                best = (fy + h, fx)
+        if best is None:
+            return None
+        x, y = best[1], best[0] - h
+        placed.append((name, im, x + pad, y + pad))
+        split = []
+        for f in free:
+            fx, fy, fw, fh = f
+            if x >= fx + fw or x + w <= fx or y >= fy + fh or y + h <= fy:
+                split.append(f)
+                continue
+            if x > fx:
+                split.append((fx, fy, x - fx, fh))
+            if x + w < fx + fw:
+                split.append((x + w, fy, fx + fw - x - w, fh))
+            if y > fy:
+                split.append((fx, fy, fw, y - fy))
+            if y + h < fy + fh:
+                split.append((fx, y + h, fw, fy + fh - y - h))
+        split = sorted(set(split))
+        free = [a for a in split if not any(
+            b != a and b[0] <= a[0] and b[1] <= a[1] and b[0] + b[2] >= a[0] + a[2] and b[1] + b[3] >= a[1] + a[3]
+            for b in split)]
     width = max(px + im.width for _, im, px, _ in placed) + pad
-    return placed, width, y + shelf + pad
+    height = max(py + im.height for _, im, _, py in placed) + pad
+    return placed, width, height
 
 
 def pack(pictures, max_side=2048, pad=2, trimmed=False):
-    """Shelf packing, tallest first, into the smallest texture (no power-of-two
+    """Packs the pictures, tallest first, into the smallest texture (no power-of-two
     rounding: sheets are drawn clamped, without mipmaps). pictures: list of
     (name, image). With `trimmed`, each picture keeps only what can show of
     it (see trim). Returns (atlas image, [(name, x, y, w, h, source)])."""
@@ -170,10 +197,11 @@ def pack(pictures, max_side=2048, pad=2, trimmed=False):
     order = sorted(kept, key=lambda p: (-p[1].height, -p[1].width, p[0]))
     widest = max(im.width for _, im in order) + 2 * pad
     best = None
-    for max_width in range(widest, max_side + 1, 8):
-        placed, width, height = shelves(order, max_width, pad)
-        if height > max_side:
+    for max_width in range(widest, max_side + 1, 16):
+        packed = maxrects(order, max_width, pad)
+        if packed is None or packed[2] > max_side:
             continue
+        placed, width, height = packed
         key = (width * height, max(width, height), width)
         if best is None or key < best[0]:
             best = (key, placed, width, height)
