@@ -5,6 +5,9 @@
 # instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer.
 # How to run them: tools/fuzz/README.md.
 option(GAME_BUILD_FUZZERS "Build the libFuzzer programs (clang only)" OFF)
+# The sanitizers beside libFuzzer. A long run may take "undefined" alone, two to
+# three times faster, and replay what it found under the full set (README.md).
+set(GAME_FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers of the libFuzzer programs")
 
 if(GAME_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -12,10 +15,10 @@ if(GAME_BUILD_FUZZERS)
   endif()
   # Undefined behaviour stays recoverable so tools/fuzz/ubsan.supp can
   # silence the system RapidJSON's known report; run.sh makes the others fatal.
-  set(GAME_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  set(GAME_FUZZ_FLAGS -fsanitize=fuzzer-no-link,${GAME_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
   foreach(t engine game_objs)
     target_compile_options(${t} PUBLIC ${GAME_FUZZ_FLAGS})
-    target_link_options(${t} PUBLIC -fsanitize=address,undefined)
+    target_link_options(${t} PUBLIC -fsanitize=${GAME_FUZZ_SANITIZERS})
   endforeach()
   target_compile_options(ads_sim PRIVATE ${GAME_FUZZ_FLAGS})
 
@@ -41,8 +44,8 @@ if(GAME_BUILD_FUZZERS)
   foreach(name ${_fuzz_names})
     add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_entry.cpp)
     target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_NAME="${name}")
-    target_compile_options(fuzz_${name} PRIVATE ${GAME_WARNINGS} -fsanitize=fuzzer,address,undefined)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(fuzz_${name} PRIVATE ${GAME_WARNINGS} -fsanitize=fuzzer,${GAME_FUZZ_SANITIZERS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,${GAME_FUZZ_SANITIZERS})
     target_link_libraries(fuzz_${name} PRIVATE fuzz_drivers)
     set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
