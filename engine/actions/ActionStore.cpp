@@ -282,6 +282,7 @@ struct ActionStoreAccess {
         t.seqStarted = false;
         t.seqDone = false;
         t.current = 0;
+        t.seqEnd = 0;
         showStarted(t.body, node);
         static_cast<Sequence*>(t.body)->done_ = false;
     }
@@ -291,11 +292,16 @@ struct ActionStoreAccess {
         if (t->seqDone) return t;
         t->seqFirstTick = false;
         t->seqElapsed += dt;
+        // Starting or finishing a leaf the track runs itself calls nothing
+        // outside, so the track is looked for again only after members run
+        // as objects (and after every step, which calls node setters).
         if (!t->seqStarted) {
             t->seqStarted = true;
             t->current = 0;
+            t->seqEnd = 0;
+            const bool object = t->leaves[0].kind == Kind::Object;
             leafStart(*t, 0, node);
-            if (!(t = live(h))) return nullptr;
+            if (object && !(t = live(h))) return nullptr;
         }
         float stepDt = dt;
         for (;;) {
@@ -303,11 +309,13 @@ struct ActionStoreAccess {
             leafStep(*t, k, node, stepDt);
             if (!(t = live(h))) return nullptr;
             if (!leafDone(*t, k)) return t;
+            const bool object = t->leaves[k].kind == Kind::Object;
             leafFinish(*t, k);
-            if (!(t = live(h))) return nullptr;
-            // Time left over in this frame after the member's end.
-            double end = 0;
-            for (int m = 0; m <= k; ++m) end += t->leaves[m].duration;
+            if (object && !(t = live(h))) return nullptr;
+            // Time left over in this frame after the member's end (the
+            // members' durations summed in order, as Sequence::step does).
+            const double end = t->seqEnd + t->leaves[k].duration;
+            t->seqEnd = end;
             t->current = uint8_t(k + 1);
             if (t->current >= t->count) {
                 t->seqDone = true;
@@ -315,8 +323,9 @@ struct ActionStoreAccess {
             }
             const double left = t->seqElapsed - end;
             stepDt = left > 0 ? static_cast<float>(left) : 0.0f;
+            const bool nextObject = t->leaves[t->current].kind == Kind::Object;
             leafStart(*t, t->current, node);
-            if (!(t = live(h))) return nullptr;
+            if (nextObject && !(t = live(h))) return nullptr;
         }
     }
 

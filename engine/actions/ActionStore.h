@@ -98,6 +98,7 @@ struct Track {
     FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
     Action* root;
     ActionInterval* body; // the repeated part (the root itself unless RepeatForever)
+    double seqEnd;        // the sum of the durations of the members before the running one
 };
 
 struct Slot {
