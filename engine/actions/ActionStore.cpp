@@ -173,14 +173,14 @@ struct ActionStoreAccess {
             s[2] = l.p0 - s[0];
             s[3] = l.p1 - s[1];
             break;
-        case Kind::ScaleBy: // as ScaleTo, with the ends computed here
+        case Kind::ScaleBy: { // as ScaleTo, with the ends (made again at t = 1) computed here
             s[0] = node->getScaleX();
             s[1] = node->getScaleY();
-            s[4] = s[0] * l.p0;
-            s[5] = s[1] * l.p1;
-            s[2] = s[4] - s[0];
-            s[3] = s[5] - s[1];
+            const float endX = s[0] * l.p0, endY = s[1] * l.p1;
+            s[2] = endX - s[0];
+            s[3] = endY - s[1];
             break;
+        }
         case Kind::RotateTo:
             s[0] = node->getRotation();
             s[1] = shortTurn(s[0], l.p0);
@@ -220,7 +220,7 @@ struct ActionStoreAccess {
             else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
             break;
         case Kind::ScaleBy:
-            if (t == 1.0f) node->setScale(s[4], s[5]);
+            if (t == 1.0f) node->setScale(s[0] * l.p0, s[1] * l.p1);
             else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
             break;
         case Kind::RotateTo: node->setRotation(t == 1.0f ? l.p0 : s[0] + s[1] * t); break;

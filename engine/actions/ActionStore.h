@@ -92,7 +92,7 @@ struct Track {
     Kind quick;
     float bodyDuration;
     double seqElapsed, memElapsed;
-    float s[6]; // the running member's start values
+    float s[4]; // the running member's start values
     Leaf cur;   // leaves[current], kept beside the clocks
     Leaf leaves[kMaxLeaves];
     FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
