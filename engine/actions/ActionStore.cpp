@@ -6,8 +6,11 @@
 #include "engine/actions/ActionStore.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
+#include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 // The per-frame leaf update inlines into the tick whatever the node
@@ -74,42 +77,49 @@ struct ActionStoreAccess {
         return l;
     }
 
-    static bool sequenceOf(Sequence* seq, Track& t) {
+    static bool sequenceOf(Sequence* seq, Track& t, Leaf* leaves) {
         const auto& members = seq->actions_;
         if (members.empty() || members.size() > size_t(kMaxLeaves)) return false;
         t.count = uint8_t(members.size());
         for (size_t k = 0; k < members.size(); ++k) {
-            t.leaves[k] = leafOf(members[k]);
+            leaves[k] = leafOf(members[k]);
             t.objs[k] = members[k];
         }
         return true;
     }
 
-    static bool compile(Action* root, Track& t) {
+    static bool compile(Action* root, Track& t, LeafSets& sets) {
+        Leaf leaves[kMaxLeaves];
+        if (!compileShape(root, t, leaves)) return false;
+        t.leaves = sets.acquire(leaves, t.count);
+        return true;
+    }
+
+    static bool compileShape(Action* root, Track& t, Leaf* leaves) {
         t = Track{};
         t.root = root;
         const std::type_info& type = typeid(*root);
         if (type == typeid(RepeatForever)) {
             ActionInterval* inner = static_cast<RepeatForever*>(root)->inner_;
             if (typeid(*inner) == typeid(Sequence)) {
-                if (!sequenceOf(static_cast<Sequence*>(inner), t)) return false;
+                if (!sequenceOf(static_cast<Sequence*>(inner), t, leaves)) return false;
                 t.shape = Shape::ForeverSequence;
             } else {
                 if (kindOf(inner) == Kind::Object) return false;
-                t.leaves[0] = leafOf(inner);
+                leaves[0] = leafOf(inner);
                 t.objs[0] = inner;
                 t.count = 1;
                 t.shape = Shape::ForeverLeaf;
             }
             t.body = inner;
         } else if (type == typeid(Sequence)) {
-            if (!sequenceOf(static_cast<Sequence*>(root), t)) return false;
+            if (!sequenceOf(static_cast<Sequence*>(root), t, leaves)) return false;
             t.shape = Shape::Sequence;
             t.body = static_cast<ActionInterval*>(root);
         } else {
             if (kindOf(root) == Kind::Object) return false;
             t.objs[0] = static_cast<FiniteTimeAction*>(root);
-            t.leaves[0] = leafOf(t.objs[0]);
+            leaves[0] = leafOf(t.objs[0]);
             t.count = 1;
             t.shape = Shape::Leaf;
             t.body = static_cast<ActionInterval*>(root);
@@ -139,7 +149,7 @@ struct ActionStoreAccess {
 
     // startWithTarget; a member run as an object may call anything.
     static void leafStart(Track& t, int k, Node* node) {
-        Leaf& l = t.leaves[k];
+        const Leaf& l = t.leaves[k];
         t.cur = l;
         if (l.kind == Kind::Object) {
             t.objs[k]->startWithTarget(node);
@@ -462,7 +472,41 @@ struct ActionStoreAccess {
 
 namespace actionstore {
 
-bool compile(Action* root, Track& out) { return ActionStoreAccess::compile(root, out); }
+bool compile(Action* root, Track& out, LeafSets& sets) { return ActionStoreAccess::compile(root, out, sets); }
+
+LeafSets::Key::Key(const Leaf* leaves, int count) {
+    for (int k = 0; k < count; ++k) {
+        const Leaf& l = leaves[k];
+        std::memcpy(&bits[words++], &l.duration, 4);
+        bits[words++] = uint32_t(l.kind);
+        std::memcpy(&bits[words++], &l.p0, 4);
+        std::memcpy(&bits[words++], &l.p1, 4);
+    }
+}
+
+bool LeafSets::Key::operator==(const Key& o) const {
+    return words == o.words && std::equal(bits, bits + words, o.bits);
+}
+
+size_t LeafSets::Hash::operator()(const Key& k) const {
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the words
+    for (int i = 0; i < k.words; ++i) h = (h ^ k.bits[i]) * 1099511628211ull;
+    return size_t(h);
+}
+
+const Leaf* LeafSets::acquire(const Leaf* leaves, int count) {
+    auto it = sets_.try_emplace(Key(leaves, count)).first;
+    Set& set = it->second;
+    if (set.users++ == 0) std::copy(leaves, leaves + count, set.leaves);
+    return set.leaves;
+}
+
+void LeafSets::release(const Leaf* leaves, int count) {
+    auto it = sets_.find(Key(leaves, count));
+    ENG_ASSERT(it != sets_.end() && it->second.leaves == leaves, "LeafSets::release: not acquired");
+    if (it == sets_.end() || it->second.leaves != leaves) return;
+    if (--it->second.users == 0) sets_.erase(it);
+}
 
 void start(Track& t, Node* node) { ActionStoreAccess::start(t, node); }
 

@@ -6,6 +6,8 @@
 
 #include "EngineFixture.h"
 
+#include "engine/actions/ActionStore.h"
+
 #include <cmath>
 #include <random>
 
@@ -302,6 +304,44 @@ TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
     EXPECT_EQ(n->getPositionX(), 6.0f);
     EXPECT_EQ(d->getActionManager()->totalActions(), 0u);
     Director::release();
+}
+
+// Tracks share their members' parameters only when every bit is the same,
+// and a set lives while a track uses it.
+TEST(CompiledTracksApi, ShareMemberParametersOnlyWhenEqualToTheBit) {
+    using actionstore::Kind;
+    using actionstore::Leaf;
+    actionstore::LeafSets sets;
+    const Leaf base[] = {{0.25f, Kind::MoveBy, 20, 0}, {0.25f, Kind::ScaleTo, 1.5f, 1.5f}};
+    const Leaf* a = sets.acquire(base, 2);
+    EXPECT_NE(a, base);
+    EXPECT_EQ(a[1].p0, 1.5f);
+    EXPECT_EQ(sets.acquire(base, 2), a);
+
+    struct Case {
+        const char* what;
+        Leaf second;
+        int count;
+    };
+    const Case differ[] = {
+        {"one member fewer", base[1], 1},
+        {"another duration", {0.26f, Kind::ScaleTo, 1.5f, 1.5f}, 2},
+        {"another kind", {0.25f, Kind::ScaleBy, 1.5f, 1.5f}, 2},
+        {"another value", {0.25f, Kind::ScaleTo, 1.5f, 1.25f}, 2},
+        {"-0 for +0", {0.25f, Kind::ScaleTo, 1.5f, 1.5f}, 2},
+    };
+    for (const Case& c : differ) {
+        Leaf leaves[] = {base[0], c.second};
+        if (std::string(c.what) == "-0 for +0") leaves[0].p1 = -0.0f;
+        const Leaf* o = sets.acquire(leaves, c.count);
+        EXPECT_NE(o, a) << c.what;
+        sets.release(o, c.count);
+    }
+    EXPECT_EQ(sets.size(), 1u);
+    sets.release(a, 2);
+    EXPECT_EQ(sets.size(), 1u); // still used once
+    sets.release(a, 2);
+    EXPECT_EQ(sets.size(), 0u);
 }
 
 } // namespace
