@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 // The per-frame leaf update inlines into the tick whatever the node
@@ -396,6 +397,37 @@ struct ActionStoreAccess {
         return true;
     }
 
+    // A member ending in this frame writes its object and the next one's (and
+    // at the end of a cycle the body's), which lie apart in memory: their
+    // lines are asked for some records ahead, so those writes do not hold up
+    // the stores behind them while they wait for memory.
+    static void prepareEnd(const TargetRec& r, double dt) {
+        const Track& t = r.first.track;
+        if (t.quick == Kind::Object || t.memElapsed + dt + kTimeEpsilon < t.cur.duration) return;
+        writeSoon(t.objs[t.current]);
+        if (t.current + 1 < t.count) writeSoon(t.objs[t.current + 1]);
+        else if (isSequence(t)) {
+            writeSoon(t.body);
+            writeSoon(t.objs[0]);
+        }
+    }
+    static void writeSoon(const Action* a) {
+        // The run state (target, elapsed time, first-tick mark) spans the
+        // 48 bytes from the target on: one or two lines.
+        const char* from = reinterpret_cast<const char*>(&a->target_);
+        prefetchForWrite(from);
+        prefetchForWrite(from + 47);
+    }
+    static void prefetchForWrite(const char* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        asm volatile("prefetchw %0" : : "m"(*p));
+#elif defined(__GNUC__)
+        __builtin_prefetch(p, 1);
+#else
+        (void)p;
+#endif
+    }
+
     // --- the root -----------------------------------------------------------------
 
     static void start(Track& t, Node* node) {
@@ -541,6 +573,18 @@ double elapsedOf(const Track& t, const ActionInterval* what) {
 
 } // namespace actionstore
 
+namespace {
+
+// How far ahead member ends are prepared for (see prepareEnd), and from how
+// many records on: with fewer, the objects of the tracks whose members end
+// stay in cache and the look-ahead costs more than it saves (measured with
+// bench_engine_frame: ~10% slower at 2,000 animated nodes, ~12% faster at
+// 10,000).
+constexpr size_t kEndsAhead = 12;
+constexpr size_t kLookAheadFrom = 4096;
+
+} // namespace
+
 // The per-frame pass lives with the tracks so that stepping them inlines.
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
@@ -548,41 +592,49 @@ void ActionManager::update(float dt) {
     Impl::Call call(m);
     m.compact();
     ++m.tick;
+    m.ticking = true;
     const uint64_t tick = m.tick;
     const double wideDt = dt;
-    m.ticking = true;
     const size_t nt = m.records.size();
-    for (size_t i = 0; i < nt; ++i) {
-        TargetRec& rec = m.records[i];
-        if (rec.paused) continue;
-        // The common case first: a node with one action, compiled, in a frame
-        // where its running member goes on. Nothing is touched after the
-        // node's setter, so the records may change under it.
-        if (rec.live == 1 && rec.count == 1) { // the first slot holds it
-            if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
-                ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
+    // One pass over the records, the actions stepped in run order; the
+    // look-ahead is compiled in or out.
+    auto pass = [&](auto lookAhead) {
+        for (size_t i = 0; i < nt; ++i) {
+            if (decltype(lookAhead)::value && i + kEndsAhead < nt)
+                ActionStoreAccess::prepareEnd(m.records[i + kEndsAhead], wideDt);
+            TargetRec& rec = m.records[i];
+            if (rec.paused) continue;
+            // The common case first: a node with one action, compiled, in a
+            // frame where its running member goes on. Nothing is touched after
+            // the node's setter, so the records may change under it.
+            if (rec.live == 1 && rec.count == 1) { // the first slot holds it
+                if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
+                    ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
+                    continue;
+            } else if (rec.live == 0) {
                 continue;
-        } else if (rec.live == 0) {
-            continue;
-        }
-        const size_t na = m.records[i].count;
-        for (size_t j = 0; j < na; ++j) {
-            TargetRec& r = m.records[i];
-            Slot& s = r.slot(j);
-            Action* a = s.action;
-            if (!a || s.addedTick == tick) continue;
-            if (r.paused) break; // paused by an earlier action's callback
-            bool done;
-            if (s.compiled) {
-                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
-                done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
-            } else {
-                a->step(dt);
-                done = m.records[i].slot(j).action == a && a->isDone();
             }
-            if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+            const size_t na = m.records[i].count;
+            for (size_t j = 0; j < na; ++j) {
+                TargetRec& r = m.records[i];
+                Slot& s = r.slot(j);
+                Action* a = s.action;
+                if (!a || s.addedTick == tick) continue;
+                if (r.paused) break; // paused by an earlier action's callback
+                bool done;
+                if (s.compiled) {
+                    if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
+                    done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
+                } else {
+                    a->step(dt);
+                    done = m.records[i].slot(j).action == a && a->isDone();
+                }
+                if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+            }
         }
-    }
+    };
+    if (nt >= kLookAheadFrom) pass(std::true_type{});
+    else pass(std::false_type{});
     m.ticking = false;
 }
 

@@ -278,6 +278,71 @@ TEST_P(CompiledTracks, GiveTheObjectPathsResultsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CompiledTracks, ::testing::Range(1u, 301u));
 
+// A scene with more animated nodes than the tick's look-ahead needs (it
+// prepares for member ends some records ahead): compiled and not, the same
+// node states and member states every frame while nodes leave, stop and get
+// new actions between frames.
+std::vector<double> runMany(bool compiled) {
+    Director* d = Director::instance();
+    d->getActionManager()->setCompiledTracksEnabled(compiled);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<double> out;
+    {
+        constexpr int kMany = 5000;
+        std::vector<RefPtr<Node>> nodes;
+        std::vector<RefPtr<Action>> firsts;
+        for (int i = 0; i < kMany; ++i) {
+            Node* n = Node::create();
+            scene->addChild(n);
+            nodes.emplace_back(n);
+            const float t = 0.05f + 0.01f * float(i % 13);
+            auto* first = eng::MoveBy::create(t, Vec2(3, float(i % 5)));
+            firsts.emplace_back(first);
+            n->runAction(RepeatForever::create(Sequence::create(
+                {first, eng::ScaleTo::create(t * 0.5f, 1.5f), DelayTime::create(t), eng::RotateBy::create(t, 30)})));
+        }
+        std::mt19937 rng(7);
+        for (int f = 0; f < 40; ++f) {
+            for (int k = 0; k < 20; ++k) {
+                Node* n = nodes[size_t(rng() % kMany)].get();
+                switch (rng() % 3) {
+                case 0: n->stopAllActions(); break;
+                case 1: n->removeFromParent(); break;
+                default: n->runAction(eng::FadeTo::create(0.1f, uint8_t(rng() % 255))); break;
+                }
+            }
+            d->stepFrames(1);
+            for (size_t i = 0; i < nodes.size(); i += 7) {
+                const Node* n = nodes[i].get();
+                out.insert(out.end(), {n->getPositionX(), n->getPositionY(), n->getScaleX(), n->getRotation(),
+                                       double(n->getOpacity())});
+                const auto* first = static_cast<ActionInterval*>(firsts[i].get());
+                out.insert(out.end(), {double(first->getTarget() != nullptr), double(first->isDone()), first->getElapsed()});
+            }
+        }
+    }
+    Director::release();
+    MainThreadQueue::instance().clear();
+    return out;
+}
+
+TEST(CompiledTracksApi, GiveTheObjectPathsResultsWithThousandsOfNodes) {
+    const std::vector<double> objects = runMany(false);
+    const std::vector<double> tracks = runMany(true);
+    ASSERT_EQ(objects.size(), tracks.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(objects[i], tracks[i]) << "first difference at value " << i;
+    // Something moved and turned (values 0 and 3 of each sampled node).
+    size_t moved = 0, turned = 0;
+    for (size_t i = 0; i + 8 <= tracks.size(); i += 8) {
+        moved += tracks[i] != 0;
+        turned += tracks[i + 3] != 0;
+    }
+    EXPECT_GT(moved, tracks.size() / 8 / 2);
+    EXPECT_GT(turned, 0u);
+}
+
 // The shapes the tracks take run compiled (the differential test above would
 // pass trivially if nothing compiled); getElapsed answers mid-run.
 TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
