@@ -413,13 +413,17 @@ struct ActionStoreAccess {
     }
     static void writeSoon(const Action* a) {
         // The run state (target, elapsed time, first-tick mark) spans the
-        // 48 bytes from the target on: one or two lines.
-        const char* from = reinterpret_cast<const char*>(&a->target_);
+        // 48 bytes from the target on: one or two lines (the second may lie
+        // past a small object; a prefetch never faults).
+        const uintptr_t from = reinterpret_cast<uintptr_t>(&a->target_);
         prefetchForWrite(from);
         prefetchForWrite(from + 47);
     }
-    static void prefetchForWrite(const char* p) {
+    static void prefetchForWrite(uintptr_t address) {
+        const char* p = reinterpret_cast<const char*>(address);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        // (GCC 12 at -O2 and above left no __builtin_prefetch of this pass in
+        // the code; the instruction is asked for directly.)
         asm volatile("prefetchw %0" : : "m"(*p));
 #elif defined(__GNUC__)
         __builtin_prefetch(p, 1);
