@@ -134,7 +134,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Slot& s = m.appendSlot(i);
     s.action = action;
     s.addedTick = m.ticking ? m.tick : 0;
-    s.compiled = m.compiledTracks && actionstore::compile(action, s.track);
+    s.compiled = m.compiledTracks && actionstore::compile(action, s.track, m.leafSets);
     if (!s.compiled) s.track.quick = actionstore::Kind::Object;
     ++m.records[i].live;
     if (s.compiled) actionstore::start(s.track, target);

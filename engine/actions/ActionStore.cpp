@@ -6,8 +6,12 @@
 #include "engine/actions/ActionStore.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 // The per-frame leaf update inlines into the tick whatever the node
@@ -74,42 +78,49 @@ struct ActionStoreAccess {
         return l;
     }
 
-    static bool sequenceOf(Sequence* seq, Track& t) {
+    static bool sequenceOf(Sequence* seq, Track& t, Leaf* leaves) {
         const auto& members = seq->actions_;
         if (members.empty() || members.size() > size_t(kMaxLeaves)) return false;
         t.count = uint8_t(members.size());
         for (size_t k = 0; k < members.size(); ++k) {
-            t.leaves[k] = leafOf(members[k]);
+            leaves[k] = leafOf(members[k]);
             t.objs[k] = members[k];
         }
         return true;
     }
 
-    static bool compile(Action* root, Track& t) {
+    static bool compile(Action* root, Track& t, LeafSets& sets) {
+        Leaf leaves[kMaxLeaves];
+        if (!compileShape(root, t, leaves)) return false;
+        t.leaves = sets.acquire(leaves, t.count);
+        return true;
+    }
+
+    static bool compileShape(Action* root, Track& t, Leaf* leaves) {
         t = Track{};
         t.root = root;
         const std::type_info& type = typeid(*root);
         if (type == typeid(RepeatForever)) {
             ActionInterval* inner = static_cast<RepeatForever*>(root)->inner_;
             if (typeid(*inner) == typeid(Sequence)) {
-                if (!sequenceOf(static_cast<Sequence*>(inner), t)) return false;
+                if (!sequenceOf(static_cast<Sequence*>(inner), t, leaves)) return false;
                 t.shape = Shape::ForeverSequence;
             } else {
                 if (kindOf(inner) == Kind::Object) return false;
-                t.leaves[0] = leafOf(inner);
+                leaves[0] = leafOf(inner);
                 t.objs[0] = inner;
                 t.count = 1;
                 t.shape = Shape::ForeverLeaf;
             }
             t.body = inner;
         } else if (type == typeid(Sequence)) {
-            if (!sequenceOf(static_cast<Sequence*>(root), t)) return false;
+            if (!sequenceOf(static_cast<Sequence*>(root), t, leaves)) return false;
             t.shape = Shape::Sequence;
             t.body = static_cast<ActionInterval*>(root);
         } else {
             if (kindOf(root) == Kind::Object) return false;
             t.objs[0] = static_cast<FiniteTimeAction*>(root);
-            t.leaves[0] = leafOf(t.objs[0]);
+            leaves[0] = leafOf(t.objs[0]);
             t.count = 1;
             t.shape = Shape::Leaf;
             t.body = static_cast<ActionInterval*>(root);
@@ -139,7 +150,7 @@ struct ActionStoreAccess {
 
     // startWithTarget; a member run as an object may call anything.
     static void leafStart(Track& t, int k, Node* node) {
-        Leaf& l = t.leaves[k];
+        const Leaf& l = t.leaves[k];
         t.cur = l;
         if (l.kind == Kind::Object) {
             t.objs[k]->startWithTarget(node);
@@ -173,14 +184,14 @@ struct ActionStoreAccess {
             s[2] = l.p0 - s[0];
             s[3] = l.p1 - s[1];
             break;
-        case Kind::ScaleBy: // as ScaleTo, with the ends computed here
+        case Kind::ScaleBy: { // as ScaleTo, with the ends (made again at t = 1) computed here
             s[0] = node->getScaleX();
             s[1] = node->getScaleY();
-            s[4] = s[0] * l.p0;
-            s[5] = s[1] * l.p1;
-            s[2] = s[4] - s[0];
-            s[3] = s[5] - s[1];
+            const float endX = s[0] * l.p0, endY = s[1] * l.p1;
+            s[2] = endX - s[0];
+            s[3] = endY - s[1];
             break;
+        }
         case Kind::RotateTo:
             s[0] = node->getRotation();
             s[1] = shortTurn(s[0], l.p0);
@@ -220,7 +231,7 @@ struct ActionStoreAccess {
             else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
             break;
         case Kind::ScaleBy:
-            if (t == 1.0f) node->setScale(s[4], s[5]);
+            if (t == 1.0f) node->setScale(s[0] * l.p0, s[1] * l.p1);
             else node->setScale(s[0] + s[2] * t, s[1] + s[3] * t);
             break;
         case Kind::RotateTo: node->setRotation(t == 1.0f ? l.p0 : s[0] + s[1] * t); break;
@@ -282,6 +293,7 @@ struct ActionStoreAccess {
         t.seqStarted = false;
         t.seqDone = false;
         t.current = 0;
+        t.seqEnd = 0;
         showStarted(t.body, node);
         static_cast<Sequence*>(t.body)->done_ = false;
     }
@@ -291,11 +303,16 @@ struct ActionStoreAccess {
         if (t->seqDone) return t;
         t->seqFirstTick = false;
         t->seqElapsed += dt;
+        // Starting or finishing a leaf the track runs itself calls nothing
+        // outside, so the track is looked for again only after members run
+        // as objects (and after every step, which calls node setters).
         if (!t->seqStarted) {
             t->seqStarted = true;
             t->current = 0;
+            t->seqEnd = 0;
+            const bool object = t->leaves[0].kind == Kind::Object;
             leafStart(*t, 0, node);
-            if (!(t = live(h))) return nullptr;
+            if (object && !(t = live(h))) return nullptr;
         }
         float stepDt = dt;
         for (;;) {
@@ -303,11 +320,13 @@ struct ActionStoreAccess {
             leafStep(*t, k, node, stepDt);
             if (!(t = live(h))) return nullptr;
             if (!leafDone(*t, k)) return t;
+            const bool object = t->leaves[k].kind == Kind::Object;
             leafFinish(*t, k);
-            if (!(t = live(h))) return nullptr;
-            // Time left over in this frame after the member's end.
-            double end = 0;
-            for (int m = 0; m <= k; ++m) end += t->leaves[m].duration;
+            if (object && !(t = live(h))) return nullptr;
+            // Time left over in this frame after the member's end (the
+            // members' durations summed in order, as Sequence::step does).
+            const double end = t->seqEnd + t->leaves[k].duration;
+            t->seqEnd = end;
             t->current = uint8_t(k + 1);
             if (t->current >= t->count) {
                 t->seqDone = true;
@@ -315,8 +334,9 @@ struct ActionStoreAccess {
             }
             const double left = t->seqElapsed - end;
             stepDt = left > 0 ? static_cast<float>(left) : 0.0f;
+            const bool nextObject = t->leaves[t->current].kind == Kind::Object;
             leafStart(*t, t->current, node);
-            if (!(t = live(h))) return nullptr;
+            if (nextObject && !(t = live(h))) return nullptr;
         }
     }
 
@@ -375,6 +395,41 @@ struct ActionStoreAccess {
         t.memElapsed = elapsed;
         if (!t.memMuted) leafUpdate(t, l, node, intervalFraction(elapsed, l.duration));
         return true;
+    }
+
+    // A member ending in this frame writes its object and the next one's (and
+    // at the end of a cycle the body's), which lie apart in memory: their
+    // lines are asked for some records ahead, so those writes do not hold up
+    // the stores behind them while they wait for memory.
+    static void prepareEnd(const TargetRec& r, double dt) {
+        const Track& t = r.first.track;
+        if (t.quick == Kind::Object || t.memElapsed + dt + kTimeEpsilon < t.cur.duration) return;
+        writeSoon(t.objs[t.current]);
+        if (t.current + 1 < t.count) writeSoon(t.objs[t.current + 1]);
+        else if (isSequence(t)) {
+            writeSoon(t.body);
+            writeSoon(t.objs[0]);
+        }
+    }
+    static void writeSoon(const Action* a) {
+        // The run state (target, elapsed time, first-tick mark) spans the
+        // 48 bytes from the target on: one or two lines (the second may lie
+        // past a small object; a prefetch never faults).
+        const uintptr_t from = reinterpret_cast<uintptr_t>(&a->target_);
+        prefetchForWrite(from);
+        prefetchForWrite(from + 47);
+    }
+    static void prefetchForWrite(uintptr_t address) {
+        const char* p = reinterpret_cast<const char*>(address);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        // (GCC 12 at -O2 and above left no __builtin_prefetch of this pass in
+        // the code; the instruction is asked for directly.)
+        asm volatile("prefetchw %0" : : "m"(*p));
+#elif defined(__GNUC__)
+        __builtin_prefetch(p, 1);
+#else
+        (void)p;
+#endif
     }
 
     // --- the root -----------------------------------------------------------------
@@ -453,7 +508,41 @@ struct ActionStoreAccess {
 
 namespace actionstore {
 
-bool compile(Action* root, Track& out) { return ActionStoreAccess::compile(root, out); }
+bool compile(Action* root, Track& out, LeafSets& sets) { return ActionStoreAccess::compile(root, out, sets); }
+
+LeafSets::Key::Key(const Leaf* leaves, int count) {
+    for (int k = 0; k < count; ++k) {
+        const Leaf& l = leaves[k];
+        std::memcpy(&bits[words++], &l.duration, 4);
+        bits[words++] = uint32_t(l.kind);
+        std::memcpy(&bits[words++], &l.p0, 4);
+        std::memcpy(&bits[words++], &l.p1, 4);
+    }
+}
+
+bool LeafSets::Key::operator==(const Key& o) const {
+    return words == o.words && std::equal(bits, bits + words, o.bits);
+}
+
+size_t LeafSets::Hash::operator()(const Key& k) const {
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the words
+    for (int i = 0; i < k.words; ++i) h = (h ^ k.bits[i]) * 1099511628211ull;
+    return size_t(h);
+}
+
+const Leaf* LeafSets::acquire(const Leaf* leaves, int count) {
+    auto it = sets_.try_emplace(Key(leaves, count)).first;
+    Set& set = it->second;
+    if (set.users++ == 0) std::copy(leaves, leaves + count, set.leaves);
+    return set.leaves;
+}
+
+void LeafSets::release(const Leaf* leaves, int count) {
+    auto it = sets_.find(Key(leaves, count));
+    ENG_ASSERT(it != sets_.end() && it->second.leaves == leaves, "LeafSets::release: not acquired");
+    if (it == sets_.end() || it->second.leaves != leaves) return;
+    if (--it->second.users == 0) sets_.erase(it);
+}
 
 void start(Track& t, Node* node) { ActionStoreAccess::start(t, node); }
 
@@ -488,6 +577,18 @@ double elapsedOf(const Track& t, const ActionInterval* what) {
 
 } // namespace actionstore
 
+namespace {
+
+// How far ahead member ends are prepared for (see prepareEnd), and from how
+// many records on: with fewer, the objects of the tracks whose members end
+// stay in cache and the look-ahead costs more than it saves (measured with
+// bench_engine_frame: ~10% slower at 2,000 animated nodes, ~12% faster at
+// 10,000).
+constexpr size_t kEndsAhead = 12;
+constexpr size_t kLookAheadFrom = 4096;
+
+} // namespace
+
 // The per-frame pass lives with the tracks so that stepping them inlines.
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
@@ -495,41 +596,49 @@ void ActionManager::update(float dt) {
     Impl::Call call(m);
     m.compact();
     ++m.tick;
+    m.ticking = true;
     const uint64_t tick = m.tick;
     const double wideDt = dt;
-    m.ticking = true;
     const size_t nt = m.records.size();
-    for (size_t i = 0; i < nt; ++i) {
-        TargetRec& rec = m.records[i];
-        if (rec.paused) continue;
-        // The common case first: a node with one action, compiled, in a frame
-        // where its running member goes on. Nothing is touched after the
-        // node's setter, so the records may change under it.
-        if (rec.live == 1 && rec.count == 1) { // the first slot holds it
-            if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
-                ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
+    // One pass over the records, the actions stepped in run order; the
+    // look-ahead is compiled in or out.
+    auto pass = [&](auto lookAhead) {
+        for (size_t i = 0; i < nt; ++i) {
+            if (decltype(lookAhead)::value && i + kEndsAhead < nt)
+                ActionStoreAccess::prepareEnd(m.records[i + kEndsAhead], wideDt);
+            TargetRec& rec = m.records[i];
+            if (rec.paused) continue;
+            // The common case first: a node with one action, compiled, in a
+            // frame where its running member goes on. Nothing is touched after
+            // the node's setter, so the records may change under it.
+            if (rec.live == 1 && rec.count == 1) { // the first slot holds it
+                if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
+                    ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
+                    continue;
+            } else if (rec.live == 0) {
                 continue;
-        } else if (rec.live == 0) {
-            continue;
-        }
-        const size_t na = m.records[i].count;
-        for (size_t j = 0; j < na; ++j) {
-            TargetRec& r = m.records[i];
-            Slot& s = r.slot(j);
-            Action* a = s.action;
-            if (!a || s.addedTick == tick) continue;
-            if (r.paused) break; // paused by an earlier action's callback
-            bool done;
-            if (s.compiled) {
-                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
-                done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
-            } else {
-                a->step(dt);
-                done = m.records[i].slot(j).action == a && a->isDone();
             }
-            if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+            const size_t na = m.records[i].count;
+            for (size_t j = 0; j < na; ++j) {
+                TargetRec& r = m.records[i];
+                Slot& s = r.slot(j);
+                Action* a = s.action;
+                if (!a || s.addedTick == tick) continue;
+                if (r.paused) break; // paused by an earlier action's callback
+                bool done;
+                if (s.compiled) {
+                    if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
+                    done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
+                } else {
+                    a->step(dt);
+                    done = m.records[i].slot(j).action == a && a->isDone();
+                }
+                if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+            }
         }
-    }
+    };
+    if (nt >= kLookAheadFrom) pass(std::true_type{});
+    else pass(std::false_type{});
     m.ticking = false;
 }
 

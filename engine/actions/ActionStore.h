@@ -74,6 +74,36 @@ struct Leaf {
     float p0, p1; // the leaf's parameters (delta, destination, end scale, degrees, opacity)
 };
 
+// The members' parameters of a track, kept once for every track with the
+// same ones (a scene's animations mostly repeat a few): a record holds a
+// pointer, and a member change reads them from a few sets that stay in
+// cache. Compared and hashed bit by bit, so tracks share only parameters
+// that give the same results.
+class LeafSets {
+public:
+    // The stored copy of `leaves[0..count)`, counted as one more user.
+    const Leaf* acquire(const Leaf* leaves, int count);
+    // One user fewer of what acquire returned for the same leaves.
+    void release(const Leaf* leaves, int count);
+    size_t size() const { return sets_.size(); }
+
+private:
+    struct Key {
+        uint32_t bits[kMaxLeaves * 4] = {};
+        int words = 0;
+        Key(const Leaf* leaves, int count);
+        bool operator==(const Key& o) const;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Set {
+        Leaf leaves[kMaxLeaves];
+        uint32_t users;
+    };
+    std::unordered_map<Key, Set, Hash> sets_;
+};
+
 // What a frame reads comes first; the objects, needed at starts and stops
 // only, last.
 struct Track {
@@ -92,12 +122,13 @@ struct Track {
     Kind quick;
     float bodyDuration;
     double seqElapsed, memElapsed;
-    float s[6]; // the running member's start values
-    Leaf cur;   // leaves[current], kept beside the clocks
-    Leaf leaves[kMaxLeaves];
+    float s[4]; // the running member's start values
+    Leaf cur;            // leaves[current], kept beside the clocks
+    const Leaf* leaves;  // count of them, in the manager's LeafSets
     FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
     Action* root;
     ActionInterval* body; // the repeated part (the root itself unless RepeatForever)
+    double seqEnd;        // the sum of the durations of the members before the running one
 };
 
 struct Slot {
@@ -132,8 +163,9 @@ struct Handle {
     }
 };
 
-// Fills `out` when the tree of `root` has a compiled shape.
-bool compile(Action* root, Track& out);
+// Fills `out` when the tree of `root` has a compiled shape; its leaves are
+// then a user of `sets` until released (see Impl::removeSlot).
+bool compile(Action* root, Track& out, LeafSets& sets);
 // The root's start on `node` (what startWithTarget does): reads the node,
 // calls nothing outside.
 void start(Track& t, Node* node);
@@ -165,6 +197,7 @@ struct ActionManager::Impl {
     bool dirty = false;
     bool flushing = false;
     bool compiledTracks = true;
+    actionstore::LeafSets leafSets;
 
     static constexpr size_t kNone = ~size_t(0);
 
@@ -219,8 +252,16 @@ struct ActionManager::Impl {
         --r.live;
         dirty = true;
         graveyard.push_back(a);
-        if (s.compiled) actionstore::stop(s.track);
-        else if (a->getTarget()) a->stop();
+        if (s.compiled) {
+            // Stopping may run outside code that changes the records: the
+            // leaves are let go of from what was read before.
+            const actionstore::Leaf* leaves = s.track.leaves;
+            const int n = s.track.count;
+            actionstore::stop(s.track);
+            leafSets.release(leaves, n);
+        } else if (a->getTarget()) {
+            a->stop();
+        }
     }
 
     void compact() {

@@ -6,6 +6,8 @@
 
 #include "EngineFixture.h"
 
+#include "engine/actions/ActionStore.h"
+
 #include <cmath>
 #include <random>
 
@@ -17,7 +19,7 @@ constexpr int kNodes = 10;
 const float kDurations[] = {0.0f, 0.01f, 1.0f / 60.0f, 0.05f, 0.1f, 0.25f, 0.4f};
 
 // An action tree as data, so that both runs build the same one.
-struct Spec {
+struct ActionShape {
     enum Kind {
         Delay, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo, FadeIn, FadeOut, // leaves
         Call, Eased, Spawned, Blinking,                                                      // run as objects
@@ -25,12 +27,12 @@ struct Spec {
     } kind = Delay;
     float d = 0, a = 0, b = 0;
     int op = 0, target = 0, extra = 0; // Call
-    std::vector<Spec> kids;
+    std::vector<ActionShape> kids;
 };
 
 struct Plan {
-    std::vector<std::vector<Spec>> perNode; // actions run at the start
-    std::vector<Spec> extras;               // actions callbacks start
+    std::vector<std::vector<ActionShape>> perNode; // actions run at the start
+    std::vector<ActionShape> extras;               // actions callbacks start
     std::vector<float> frames;              // frame deltas
 };
 
@@ -58,57 +60,57 @@ private:
     float duration() { return kDurations[pick(7)]; }
     float value() { return float(pick(41) - 20) * 0.75f; }
 
-    Spec leaf() {
-        Spec s;
-        s.kind = Spec::Kind(pick(10));
+    ActionShape leaf() {
+        ActionShape s;
+        s.kind = ActionShape::Kind(pick(10));
         s.d = duration();
         s.a = value();
         s.b = value();
-        if (s.kind == Spec::ScaleTo || s.kind == Spec::ScaleBy) {
+        if (s.kind == ActionShape::ScaleTo || s.kind == ActionShape::ScaleBy) {
             s.a = 0.5f + float(pick(5)) * 0.25f;
             s.b = 0.5f + float(pick(5)) * 0.25f;
         }
-        if (s.kind == Spec::FadeTo) s.a = float(pick(256));
+        if (s.kind == ActionShape::FadeTo) s.a = float(pick(256));
         return s;
     }
 
-    Spec member() {
+    ActionShape member() {
         const int r = pick(12);
         if (r < 7) return leaf();
-        Spec s;
+        ActionShape s;
         s.d = duration();
         s.a = value();
         if (r < 10) {
-            s.kind = Spec::Call;
+            s.kind = ActionShape::Call;
             s.op = pick(11);
             s.target = pick(kNodes);
             s.extra = pick(6);
         } else if (r == 10) {
-            s.kind = pick(3) == 0 ? Spec::Blinking : pick(2) ? Spec::Eased : Spec::Spawned;
+            s.kind = pick(3) == 0 ? ActionShape::Blinking : pick(2) ? ActionShape::Eased : ActionShape::Spawned;
         } else {
-            s.kind = Spec::Seq; // a nested sequence: the whole tree runs as objects
+            s.kind = ActionShape::Seq; // a nested sequence: the whole tree runs as objects
             s.kids = {leaf(), leaf()};
         }
         return s;
     }
 
-    Spec sequence(int maxMembers) {
-        Spec s;
-        s.kind = Spec::Seq;
+    ActionShape sequence(int maxMembers) {
+        ActionShape s;
+        s.kind = ActionShape::Seq;
         const int n = 1 + pick(maxMembers);
         for (int i = 0; i < n; ++i) s.kids.push_back(member());
         return s;
     }
 
-    Spec root() {
+    ActionShape root() {
         const int r = pick(10);
-        Spec s;
+        ActionShape s;
         if (r < 4) {
-            s.kind = Spec::Forever;
+            s.kind = ActionShape::Forever;
             s.kids.push_back(pick(4) ? sequence(5) : leaf());
             // A forever of nothing but instants would spin: give it time.
-            if (s.kids[0].kind == Spec::Seq) {
-                Spec pause;
+            if (s.kids[0].kind == ActionShape::Seq) {
+                ActionShape pause;
                 pause.d = 1.0f / 60.0f;
                 s.kids[0].kids.push_back(pause);
             }
@@ -117,7 +119,7 @@ private:
         } else if (r < 9) {
             s = leaf();
         } else {
-            s.kind = Spec::Repeated;
+            s.kind = ActionShape::Repeated;
             s.op = 1 + pick(3);
             s.kids.push_back(sequence(3));
         }
@@ -138,7 +140,7 @@ public:
             nodes_.push_back(n);
         }
         for (int i = 0; i < kNodes; ++i)
-            for (const Spec& s : plan_.perNode[size_t(i)]) {
+            for (const ActionShape& s : plan_.perNode[size_t(i)]) {
                 Action* a = make(s, i);
                 if (!held_[i]) held_[i] = a;
                 nodes_[size_t(i)]->runAction(a);
@@ -162,42 +164,42 @@ public:
     }
 
 private:
-    Action* make(const Spec& s, int owner) {
+    Action* make(const ActionShape& s, int owner) {
         switch (s.kind) {
-        case Spec::Delay: return DelayTime::create(s.d);
-        case Spec::MoveBy: return eng::MoveBy::create(s.d, Vec2(s.a, s.b));
-        case Spec::MoveTo: return eng::MoveTo::create(s.d, Vec2(s.a, s.b));
-        case Spec::ScaleTo: return eng::ScaleTo::create(s.d, s.a, s.b);
-        case Spec::ScaleBy: return eng::ScaleBy::create(s.d, s.a, s.b);
-        case Spec::RotateTo: return eng::RotateTo::create(s.d, s.a * 40);
-        case Spec::RotateBy: return eng::RotateBy::create(s.d, s.a * 10);
-        case Spec::FadeTo: return eng::FadeTo::create(s.d, uint8_t(s.a));
-        case Spec::FadeIn: return eng::FadeIn::create(s.d);
-        case Spec::FadeOut: return eng::FadeOut::create(s.d);
-        case Spec::Eased: return EaseSineOut::create(eng::MoveBy::create(s.d, Vec2(s.a, 1)));
-        case Spec::Spawned:
+        case ActionShape::Delay: return DelayTime::create(s.d);
+        case ActionShape::MoveBy: return eng::MoveBy::create(s.d, Vec2(s.a, s.b));
+        case ActionShape::MoveTo: return eng::MoveTo::create(s.d, Vec2(s.a, s.b));
+        case ActionShape::ScaleTo: return eng::ScaleTo::create(s.d, s.a, s.b);
+        case ActionShape::ScaleBy: return eng::ScaleBy::create(s.d, s.a, s.b);
+        case ActionShape::RotateTo: return eng::RotateTo::create(s.d, s.a * 40);
+        case ActionShape::RotateBy: return eng::RotateBy::create(s.d, s.a * 10);
+        case ActionShape::FadeTo: return eng::FadeTo::create(s.d, uint8_t(s.a));
+        case ActionShape::FadeIn: return eng::FadeIn::create(s.d);
+        case ActionShape::FadeOut: return eng::FadeOut::create(s.d);
+        case ActionShape::Eased: return EaseSineOut::create(eng::MoveBy::create(s.d, Vec2(s.a, 1)));
+        case ActionShape::Spawned:
             return Spawn::create({eng::MoveBy::create(s.d, Vec2(1, s.a)), eng::FadeTo::create(s.d * 2, 90)});
-        case Spec::Blinking: return Blink::create(s.d, 2);
-        case Spec::Call: return CallFunc::create([this, s, owner] { call(s, owner); });
-        case Spec::Seq: {
+        case ActionShape::Blinking: return Blink::create(s.d, 2);
+        case ActionShape::Call: return CallFunc::create([this, s, owner] { call(s, owner); });
+        case ActionShape::Seq: {
             std::vector<FiniteTimeAction*> kids;
-            for (const Spec& k : s.kids) {
+            for (const ActionShape& k : s.kids) {
                 Action* a = make(k, owner);
                 kids.push_back(static_cast<FiniteTimeAction*>(a));
-                if (!member_[owner] && k.kind <= Spec::FadeOut) member_[owner] = a;
+                if (!member_[owner] && k.kind <= ActionShape::FadeOut) member_[owner] = a;
             }
             return Sequence::create(kids);
         }
-        case Spec::Forever:
+        case ActionShape::Forever:
             return RepeatForever::create(static_cast<ActionInterval*>(make(s.kids[0], owner)));
-        case Spec::Repeated:
+        case ActionShape::Repeated:
             return Repeat::create(static_cast<FiniteTimeAction*>(make(s.kids[0], owner)), unsigned(s.op));
         }
         return nullptr;
     }
 
     // What a callback does, decided by the plan.
-    void call(const Spec& s, int owner) {
+    void call(const ActionShape& s, int owner) {
         Node* t = nodes_[size_t(s.target)].get();
         out_.push_back(1000 + s.op);
         out_.push_back(owner);
@@ -210,7 +212,12 @@ private:
         case 3: t->setPosition(t->getPosition() + Vec2(5, -3)); break;
         case 4: t->removeFromParent(); break;
         case 5: t->isPaused() ? t->resume() : t->pause(); break;
-        case 6: t->runAction(make(plan_.extras[size_t(s.extra)], s.target)); break;
+        case 6: // bounded: callbacks starting actions that start more would grow without end
+            if (started_ < kMaxStarted) {
+                ++started_;
+                t->runAction(make(plan_.extras[size_t(s.extra)], s.target));
+            }
+            break;
         case 7: // a member stopped directly: it acts no more, its sequence goes on
             if (member_[s.target] && member_[s.target]->getTarget()) member_[s.target]->stop();
             break;
@@ -237,6 +244,8 @@ private:
     RefPtr<Action> held_[kNodes];   // each node's first action
     RefPtr<Action> member_[kNodes]; // a leaf inside one of its sequences
     std::vector<double> out_;
+    static constexpr int kMaxStarted = 2000;
+    int started_ = 0;
 };
 
 std::vector<double> runPlan(const Plan& plan, bool compiled, size_t* compiledAtStart) {
@@ -276,6 +285,71 @@ TEST_P(CompiledTracks, GiveTheObjectPathsResultsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CompiledTracks, ::testing::Range(1u, 301u));
 
+// A scene with more animated nodes than the tick's look-ahead needs (it
+// prepares for member ends some records ahead): compiled and not, the same
+// node states and member states every frame while nodes leave, stop and get
+// new actions between frames.
+std::vector<double> runMany(bool compiled) {
+    Director* d = Director::instance();
+    d->getActionManager()->setCompiledTracksEnabled(compiled);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<double> out;
+    {
+        constexpr int kMany = 5000;
+        std::vector<RefPtr<Node>> nodes;
+        std::vector<RefPtr<Action>> firsts;
+        for (int i = 0; i < kMany; ++i) {
+            Node* n = Node::create();
+            scene->addChild(n);
+            nodes.emplace_back(n);
+            const float t = 0.05f + 0.01f * float(i % 13);
+            auto* first = eng::MoveBy::create(t, Vec2(3, float(i % 5)));
+            firsts.emplace_back(first);
+            n->runAction(RepeatForever::create(Sequence::create(
+                {first, eng::ScaleTo::create(t * 0.5f, 1.5f), DelayTime::create(t), eng::RotateBy::create(t, 30)})));
+        }
+        std::mt19937 rng(7);
+        for (int f = 0; f < 40; ++f) {
+            for (int k = 0; k < 20; ++k) {
+                Node* n = nodes[size_t(rng() % kMany)].get();
+                switch (rng() % 3) {
+                case 0: n->stopAllActions(); break;
+                case 1: n->removeFromParent(); break;
+                default: n->runAction(eng::FadeTo::create(0.1f, uint8_t(rng() % 255))); break;
+                }
+            }
+            d->stepFrames(1);
+            for (size_t i = 0; i < nodes.size(); i += 7) {
+                const Node* n = nodes[i].get();
+                out.insert(out.end(), {n->getPositionX(), n->getPositionY(), n->getScaleX(), n->getRotation(),
+                                       double(n->getOpacity())});
+                const auto* first = static_cast<ActionInterval*>(firsts[i].get());
+                out.insert(out.end(), {double(first->getTarget() != nullptr), double(first->isDone()), first->getElapsed()});
+            }
+        }
+    }
+    Director::release();
+    MainThreadQueue::instance().clear();
+    return out;
+}
+
+TEST(CompiledTracksApi, GiveTheObjectPathsResultsWithThousandsOfNodes) {
+    const std::vector<double> objects = runMany(false);
+    const std::vector<double> tracks = runMany(true);
+    ASSERT_EQ(objects.size(), tracks.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(objects[i], tracks[i]) << "first difference at value " << i;
+    // Something moved and turned (values 0 and 3 of each sampled node).
+    size_t moved = 0, turned = 0;
+    for (size_t i = 0; i + 8 <= tracks.size(); i += 8) {
+        moved += tracks[i] != 0;
+        turned += tracks[i + 3] != 0;
+    }
+    EXPECT_GT(moved, tracks.size() / 8 / 2);
+    EXPECT_GT(turned, 0u);
+}
+
 // The shapes the tracks take run compiled (the differential test above would
 // pass trivially if nothing compiled); getElapsed answers mid-run.
 TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
@@ -302,6 +376,44 @@ TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
     EXPECT_EQ(n->getPositionX(), 6.0f);
     EXPECT_EQ(d->getActionManager()->totalActions(), 0u);
     Director::release();
+}
+
+// Tracks share their members' parameters only when every bit is the same,
+// and a set lives while a track uses it.
+TEST(CompiledTracksApi, ShareMemberParametersOnlyWhenEqualToTheBit) {
+    using actionstore::Kind;
+    using actionstore::Leaf;
+    actionstore::LeafSets sets;
+    const Leaf base[] = {{0.25f, Kind::MoveBy, 20, 0}, {0.25f, Kind::ScaleTo, 1.5f, 1.5f}};
+    const Leaf* a = sets.acquire(base, 2);
+    EXPECT_NE(a, base);
+    EXPECT_EQ(a[1].p0, 1.5f);
+    EXPECT_EQ(sets.acquire(base, 2), a);
+
+    struct Case {
+        const char* what;
+        Leaf second;
+        int count;
+    };
+    const Case differ[] = {
+        {"one member fewer", base[1], 1},
+        {"another duration", {0.26f, Kind::ScaleTo, 1.5f, 1.5f}, 2},
+        {"another kind", {0.25f, Kind::ScaleBy, 1.5f, 1.5f}, 2},
+        {"another value", {0.25f, Kind::ScaleTo, 1.5f, 1.25f}, 2},
+        {"-0 for +0", {0.25f, Kind::ScaleTo, 1.5f, 1.5f}, 2},
+    };
+    for (const Case& c : differ) {
+        Leaf leaves[] = {base[0], c.second};
+        if (std::string(c.what) == "-0 for +0") leaves[0].p1 = -0.0f;
+        const Leaf* o = sets.acquire(leaves, c.count);
+        EXPECT_NE(o, a) << c.what;
+        sets.release(o, c.count);
+    }
+    EXPECT_EQ(sets.size(), 1u);
+    sets.release(a, 2);
+    EXPECT_EQ(sets.size(), 1u); // still used once
+    sets.release(a, 2);
+    EXPECT_EQ(sets.size(), 0u);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
         case 0: n->setPosition(value() * 10, value() * 10); break;
         case 1: n->setScale(1 + value() * 0.1f, 1 - value() * 0.05f); break;
         case 2: n->setRotation(value() * 15); break;
-        case 3: n->setSkewX(value()); break;
+        case 3: pick(2) == 0 ? n->setSkewX(value()) : n->setSkewY(value()); break;
         case 4: n->setAnchorPoint(Vec2(0.5f + value() * 0.1f, 0.25f)); break;
         case 5: n->setContentSize(Size(10 + value(), 20 - value())); break;
         case 6: n->setIgnoreAnchorPointForPosition(!n->isIgnoreAnchorPointForPosition()); break;
@@ -137,6 +137,47 @@ TEST_F(EngineTest, AChildMovedBetweenTwinParentsFollowsTheNewOne) {
     b->addChild(child);
     frame();
     EXPECT_EQ(child->drawn.apply(Vec2()), Vec2(500, 0));
+    renderer.detachFromDirector();
+}
+
+// Rotation and skews set and taken back in any order: each node is drawn as a
+// node given only its non-zero ones from the start would be.
+TEST_F(EngineTest, RotationAndSkewsTakenBackInAnyOrderLeaveTheOthersApplied) {
+    HeadlessRenderer renderer;
+    renderer.attachToDirector();
+    auto place = [&](Probe* p) {
+        p->setContentSize(Size(20, 10));
+        p->setAnchorPoint(Vec2(0.25f, 0.5f));
+        p->setPosition(40, 30);
+        scene->addChild(p);
+    };
+    enum { Rotation, SkewX, SkewY };
+    struct Step {
+        int what;
+        float degrees;
+    };
+    const Step steps[] = {{Rotation, 30}, {SkewX, 10}, {SkewY, 5},  {Rotation, 0}, {SkewX, 0}, {SkewY, 12},
+                          {SkewY, 0},     {SkewX, -8}, {Rotation, 45}, {SkewX, 0}, {SkewY, 7}, {Rotation, 0},
+                          {SkewY, 0}};
+    Probe* moved = Probe::create();
+    place(moved);
+    float turn[3] = {0, 0, 0};
+    for (const Step& s : steps) {
+        turn[s.what] = s.degrees;
+        s.what == Rotation ? moved->setRotation(s.degrees)
+                           : s.what == SkewX ? moved->setSkewX(s.degrees) : moved->setSkewY(s.degrees);
+        Probe* fresh = Probe::create();
+        place(fresh);
+        if (turn[Rotation] != 0) fresh->setRotation(turn[Rotation]);
+        if (turn[SkewX] != 0) fresh->setSkewX(turn[SkewX]);
+        if (turn[SkewY] != 0) fresh->setSkewY(turn[SkewY]);
+        frame();
+        EXPECT_TRUE(near(moved->drawn, fresh->drawn))
+            << "after setting " << s.what << " to " << s.degrees << ": rotation " << turn[Rotation] << ", skew "
+            << turn[SkewX] << ", " << turn[SkewY];
+        EXPECT_TRUE(near(moved->getNodeToParentTransform(), fresh->getNodeToParentTransform()));
+        fresh->removeFromParent();
+    }
     renderer.detachFromDirector();
 }
 
