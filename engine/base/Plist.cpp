@@ -149,6 +149,13 @@ bool convert(const tinyxml2::XMLElement* e, int depth, PlistValue* out, std::str
 
 std::string escapeXml(const std::string& s) {
     std::string o;
+    // A reader takes text of nothing but white space (as isspace() has it)
+    // for the space between elements and drops it; as references it reads
+    // back as itself.
+    if (!s.empty() && s.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
+        for (char c : s) o += "&#" + std::to_string(int(c)) + ";";
+        return o;
+    }
     for (char c : s) {
         switch (c) {
         case '<': o += "&lt;"; break;

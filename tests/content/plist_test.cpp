@@ -45,12 +45,18 @@ TEST(Plist, WriteThenParseKeepsTheTree) {
     // Line ends of every kind stay as they were (a raw carriage return would
     // read back as a line feed).
     root.mutableDict()["lines"] = PlistValue::makeString("a\r\nb\rc\n&\r\n");
+    // Nothing but white space: a reader takes such text for the space
+    // between elements.
+    root.mutableDict()["blank"] = PlistValue::makeString("\n\n \t\r\v\f");
+    root.mutableDict()[" "] = PlistValue::makeString(" ");
     root.mutableDict()["n"] = PlistValue::makeInteger(5);
     root.mutableDict()["list"] = PlistValue::makeArray({PlistValue::makeReal(0.25), PlistValue::makeBool(true)});
     root.mutableDict()["bytes"] = PlistValue::makeData({0, 1, 2, 255});
     PlistValue back = Plist::parse(Plist::write(root));
     EXPECT_EQ(back["name"].asString(), "<x>");
     EXPECT_EQ(back["lines"].asString(), "a\r\nb\rc\n&\r\n");
+    EXPECT_EQ(back["blank"].asString(), "\n\n \t\r\v\f");
+    EXPECT_EQ(back[" "].asString(), " ");
     EXPECT_EQ(back["n"].asInt(), 5);
     EXPECT_DOUBLE_EQ(back["list"][0].asDouble(), 0.25);
     EXPECT_TRUE(back["list"][1].asBool());
