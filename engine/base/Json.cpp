@@ -50,7 +50,10 @@ bool parseStream(rapidjson::Document& doc, Stream& in, std::string* error, int m
     auto generate = [&](rapidjson::Document& target) {
         rapidjson::Reader reader;
         DepthBound bound{target, maxDepth};
-        result = reader.Parse<Flags | rapidjson::kParseIterativeFlag>(in, bound);
+        // Full precision: the quick way of reading a number can miss the
+        // nearest double by a unit in the last place, so a text written from
+        // what was read would not read back as the same value.
+        result = reader.Parse<Flags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(in, bound);
         tooDeep = bound.tooDeep;
         return !result.IsError();
     };
