@@ -4,6 +4,7 @@
 #include "board/TerisBoardModel.h"
 #include "board/TerisChoiceModel.h"
 #include "engine/base/Director.h"
+#include "engine/base/Json.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
 #include "engine/scene/Sprite.h"
@@ -141,8 +142,15 @@ std::string levelLayer::JsonToString(const rapidjson::Value& value) {
             // infinities, which JSON cannot spell; the largest double reads
             // back as the same for every reader of the game (not an integer,
             // infinite as a float) and keeps the text parseable.
-            if (v.IsDouble()) w.Double(std::isfinite(v.GetDouble()) ? v.GetDouble()
-                                       : std::copysign(std::numeric_limits<double>::max(), v.GetDouble()));
+            if (v.IsDouble()) {
+                const double d = std::isfinite(v.GetDouble())
+                                     ? v.GetDouble()
+                                     : std::copysign(std::numeric_limits<double>::max(), v.GetDouble());
+                // So that a copy written from what was read reads back the same.
+                const std::string text = eng::jsonDoubleThatReadsBack(d);
+                if (text.empty()) w.Double(d);
+                else w.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+            }
             else if (v.IsInt()) w.Int(v.GetInt());
             else if (v.IsUint()) w.Uint(v.GetUint());
             else if (v.IsInt64()) w.Int64(v.GetInt64());

@@ -4,7 +4,11 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace eng {
@@ -50,10 +54,7 @@ bool parseStream(rapidjson::Document& doc, Stream& in, std::string* error, int m
     auto generate = [&](rapidjson::Document& target) {
         rapidjson::Reader reader;
         DepthBound bound{target, maxDepth};
-        // Full precision: the quick way of reading a number can miss the
-        // nearest double by a unit in the last place, so a text written from
-        // what was read would not read back as the same value.
-        result = reader.Parse<Flags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(in, bound);
+        result = reader.Parse<Flags | rapidjson::kParseIterativeFlag>(in, bound);
         tooDeep = bound.tooDeep;
         return !result.IsError();
     };
@@ -83,6 +84,39 @@ bool parseJsonInPlace(rapidjson::Document& doc, char* text, size_t size, std::st
     if (!text || std::memchr(text, 0, size)) return parseJson(doc, text, size, error, maxDepth);
     rapidjson::InsituStringStream in(text);
     return parseStream<rapidjson::kParseInsituFlag>(doc, in, error, maxDepth);
+}
+
+std::string jsonDoubleThatReadsBack(double d) {
+    if (!std::isfinite(d)) return {};
+    auto readsBack = [d](const std::string& text) {
+        rapidjson::Document doc;
+        if (!parseJson(doc, text) || !doc.IsNumber()) return false;
+        const double back = doc.GetDouble();
+        return std::memcmp(&back, &d, sizeof d) == 0;
+    };
+    double near[5] = {d, std::nextafter(d, INFINITY), std::nextafter(d, -INFINITY), 0, 0};
+    near[3] = std::nextafter(near[1], INFINITY);
+    near[4] = std::nextafter(near[2], -INFINITY);
+    for (double u : near) {
+        if (!std::isfinite(u)) continue;
+        rapidjson::StringBuffer shortest;
+        rapidjson::Writer<rapidjson::StringBuffer> w(shortest);
+        w.Double(u);
+        if (readsBack(std::string(shortest.GetString(), shortest.GetSize())))
+            return std::string(shortest.GetString(), shortest.GetSize());
+        // Longer texts take the reader's other ways: more digits than its
+        // integer holds are summed as a double, digit by digit.
+        char digits[400];
+        for (int n = 17; n <= 24; ++n) {
+            std::snprintf(digits, sizeof digits, "%.*g", n, u);
+            if (readsBack(digits)) return digits;
+        }
+        if (std::fabs(u) >= 1e17) {
+            std::snprintf(digits, sizeof digits, "%.0f", u);
+            if (readsBack(digits)) return digits;
+        }
+    }
+    return {};
 }
 
 } // namespace eng

@@ -31,4 +31,13 @@ inline bool parseJson(rapidjson::Document& doc, const std::string& text, std::st
 bool parseJsonInPlace(rapidjson::Document& doc, char* text, size_t size, std::string* error = nullptr,
                       int maxDepth = kMaxJsonDepth);
 
+// A text of the finite double `d` that these parsers read back as `d` itself,
+// to the bit. Their way with numbers is quick, not exact: it can miss the
+// nearest double by a unit in the last place, so the shortest text of a
+// double that was read may read back as its neighbour, and a document
+// written from what was read would drift a little each time round. Tried in
+// turn, for `d` and then its nearest neighbours: the shortest text, 17 to 24
+// digits, every digit of a large value. Empty when none reads back as `d`.
+std::string jsonDoubleThatReadsBack(double d);
+
 } // namespace eng

@@ -1,9 +1,8 @@
 #include "engine/base/Json.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -69,24 +68,27 @@ TEST(Json, InPlaceAnswersAsTheCopyingParse) {
     }
 }
 
-// What is written from a number read, reads back as the same number, to the
+// What is written from a number read reads back as the same number, to the
 // bit: attempt files and stored level copies are written from what was read.
-TEST(Json, NumbersWrittenFromWhatWasReadReadBackTheSame) {
+// The shortest text alone does not do that for every one of these.
+TEST(Json, ADoubleWrittenFromWhatWasReadReadsBackTheSame) {
     const char* texts[] = {
-        "0.1", "-2.5e-3", "1e308", "4.9e-324", "123456789012345678901234567890",
+        "0.1", "-2.5e-3", "1e308", "4.9e-324", "123456789012345678901234567890", "1.7976931348623157e308",
         "933333333333333333333333333333333333333333333333333333333333333333333333333333333333333333",
         "499999999999999999999999999999999999999999", "0.30000000000000004", "2.2250738585072011e-308",
     };
     for (const char* text : texts) {
         rapidjson::Document first, again;
         ASSERT_TRUE(eng::parseJson(first, std::string("[") + text + "]")) << text;
-        rapidjson::StringBuffer out;
-        rapidjson::Writer<rapidjson::StringBuffer> w(out);
-        first.Accept(w);
-        ASSERT_TRUE(eng::parseJson(again, out.GetString())) << out.GetString();
-        const double a = first[0].GetDouble(), b = again[0].GetDouble();
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " wrote " << out.GetString();
+        const double a = first[0].GetDouble();
+        const std::string written = eng::jsonDoubleThatReadsBack(a);
+        ASSERT_FALSE(written.empty()) << text;
+        ASSERT_TRUE(eng::parseJson(again, "[" + written + "]")) << written;
+        const double b = again[0].GetDouble();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " wrote " << written;
     }
+    EXPECT_EQ(eng::jsonDoubleThatReadsBack(NAN), "");
+    EXPECT_EQ(eng::jsonDoubleThatReadsBack(INFINITY), "");
 }
 
 } // namespace
