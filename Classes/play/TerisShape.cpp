@@ -49,8 +49,10 @@ bool TerisShape::initWithShape(const TerisCells& cells) {
         if (py <= anchor_.y) anchor_.y = py * cs;
         // Only the bottom row (py = 0) can reach the point from (0, 0): it ends
         // on the leftmost bottom cell when that lies at or left of the middle.
+        // Truncated toward zero; a cell from a damaged save can lie beyond
+        // any int, where a cast to int is undefined.
         if (px <= specialPoint_.x && py <= specialPoint_.y)
-            specialPoint_ = eng::Vec2(float(int(px)), float(int(py)));
+            specialPoint_ = eng::Vec2(std::trunc(px), std::trunc(py));
     }
     cells_ = cells;
     return true;
