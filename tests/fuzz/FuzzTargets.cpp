@@ -9,6 +9,7 @@
 #include "board/TerisChoiceModel.h"
 #include "engine/base/BuildConfig.h"
 #include "engine/base/Files.h"
+#include "engine/base/Json.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Object.h"
 #include "engine/platform/JavaBridge.h"
@@ -214,8 +215,10 @@ void levelDataDriver(const uint8_t* data, size_t size) {
             const GameState* gs = GameState::instance();
             FUZZ_EXPECT(gs->nowLevel >= 0, "levelData: nowLevel");
             // A started level's board is kept in the settings as the compact
-            // JSON of the entry's "levelInfo" (null when it has none), exactly
-            // as RapidJSON's own (recursive) writer spells it.
+            // JSON of the entry's "levelInfo" (null when it has none), as
+            // RapidJSON's own (recursive) writer spells it, but for a double
+            // whose shortest text would read back as another: then the text
+            // reads back as the same values, every number the same double.
             if (!entries || gs->nowLevel != n || n < 1 || n > static_cast<int>(entries->Size())) continue;
             const rapidjson::Value* info = leveljson::member((*entries)[static_cast<rapidjson::SizeType>(n - 1)], "levelInfo");
             rapidjson::Value null;
@@ -226,8 +229,10 @@ void levelDataDriver(const uint8_t* data, size_t size) {
             const std::string saved = eng::Settings::instance().getString("game_state_json", "<none>");
             // Accept fails on infinities (numbers beyond the double range), which
             // the game writes as the largest double: then the text must parse.
+            rapidjson::Document back;
             if (board.Accept(writer))
-                FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()),
+                FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()) ||
+                                (eng::parseJson(back, saved) && back == board),
                             "levelData: the saved board is not the compact JSON of levelInfo");
             else
                 FUZZ_EXPECT(LevelData::parse(saved) != nullptr, "levelData: the saved board is not JSON");
