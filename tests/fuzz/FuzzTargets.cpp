@@ -229,12 +229,15 @@ void levelDataDriver(const uint8_t* data, size_t size) {
             const std::string saved = eng::Settings::instance().getString("game_state_json", "<none>");
             // Accept fails on infinities (numbers beyond the double range), which
             // the game writes as the largest double: then the text must parse.
-            rapidjson::Document back;
-            if (board.Accept(writer))
-                FUZZ_EXPECT(saved == std::string(buf.GetString(), buf.GetSize()) ||
-                                (eng::parseJson(back, saved) && back == board),
+            if (board.Accept(writer)) {
+                const std::string spelt(buf.GetString(), buf.GetSize());
+                rapidjson::Document back;
+                rapidjson::StringBuffer again;
+                rapidjson::Writer<rapidjson::StringBuffer> rewriter(again);
+                FUZZ_EXPECT(saved == spelt || (eng::parseJson(back, saved) && back.Accept(rewriter) &&
+                                               spelt == std::string(again.GetString(), again.GetSize())),
                             "levelData: the saved board is not the compact JSON of levelInfo");
-            else
+            } else
                 FUZZ_EXPECT(LevelData::parse(saved) != nullptr, "levelData: the saved board is not JSON");
         }
     }
