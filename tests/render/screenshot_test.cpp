@@ -219,7 +219,10 @@ TEST_F(Screenshot, PackedPicturesUploadAtOnceAndDrawUnchanged) {
 // header stays empty.
 TEST_F(Screenshot, DeferredDecodingDrawsOncePixelsArrive) {
     writePng("late.png", test::solidImage(8, 8, 0xff0000ffu));
-    writeText("broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x08\x08\x06\0\0\0", 33) +
+    // Signature, then a whole IHDR chunk (length, type, 13 bytes, CRC).
+    writeText("broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x08\x08\x06\0\0\0"
+                                        "\0\0\0\0",
+                                        33) +
                                 std::string(40, 'x'));
     Scene* scene = Scene::create();
     Director::instance()->runWithScene(scene);
