@@ -28,6 +28,7 @@
 #include "engine/base/Events.h"
 #include "engine/base/Files.h"
 #include "engine/base/Settings.h"
+#include "engine/platform/ProcessStatus.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Texture.h"
@@ -52,15 +53,7 @@
 
 namespace {
 
-long statusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n);
-    return -1;
-}
-long peakKb() { return statusKb("VmHWM:"); }
+long peakKb() { return eng::processStatusKb("VmHWM"); }
 
 // What is resident now, by kind, in kB.
 struct Resident {
@@ -119,7 +112,7 @@ Resident residentNow() {
 
 void printResident(const char* moment) {
     const Resident r = residentNow();
-    const long values[] = {statusKb("VmRSS:"), r.anonymous, r.files, r.driver, r.shm, r.heapUsed, r.heapFree};
+    const long values[] = {eng::processStatusKb("VmRSS"), r.anonymous, r.files, r.driver, r.shm, r.heapUsed, r.heapFree};
     const char* keys[] = {"Rss", "Anon", "Files", "Driver", "Shm", "HeapUsed", "HeapFree"};
     for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) std::printf("%s%s %ld\n", moment, keys[i], values[i]);
 }

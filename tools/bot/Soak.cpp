@@ -3,26 +3,16 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/platform/ProcessStatus.h"
 #include "engine/scene/Node.h"
 #include "replay/AttemptRecorder.h"
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <string>
 #include <typeinfo>
 
 namespace bot {
 namespace {
-
-// A field of /proc/self/status, in kB.
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
-    return 0;
-}
 
 size_t countNodes(const eng::Node* n) {
     if (!n) return 0;
@@ -64,8 +54,8 @@ SoakFigures Soak::figures() const {
     f.levels = levels_;
     f.wins = wins_;
     f.frames = frames_;
-    f.rssKb = statusKb("VmRSS");
-    f.peakKb = statusKb("VmHWM");
+    f.rssKb = eng::processStatusKb("VmRSS");
+    f.peakKb = eng::processStatusKb("VmHWM");
     eng::Director* d = eng::Director::instance();
     f.schedulerEntries = d->getScheduler()->entryCount();
     f.runningActions = d->getActionManager()->totalActions();

@@ -46,8 +46,8 @@ GAME_AD_REPORT(nativeBannerClick)
 #undef GAME_AD_KEY_REPORT
 #undef GAME_AD_REPORT
 
-constexpr const char* kKey = "(Ljava/lang/String;)V";
-constexpr const char* kNone = "()V";
+using eng::jni::kStringToVoid;
+using eng::jni::kVoidToVoid;
 
 } // namespace
 
@@ -56,21 +56,21 @@ namespace game::jni {
 HostNatives adBridgeJniNatives() {
     return {kAdBridgeJniClass,
             {
-                ENG_JNI_NATIVE("nativeOnAdStartLoading", kKey, nativeOnAdStartLoading),
-                ENG_JNI_NATIVE("nativeOnAdLoaded", kKey, nativeOnAdLoaded),
+                ENG_JNI_NATIVE("nativeOnAdStartLoading", kStringToVoid, nativeOnAdStartLoading),
+                ENG_JNI_NATIVE("nativeOnAdLoaded", kStringToVoid, nativeOnAdLoaded),
                 ENG_JNI_NATIVE("nativeOnAdLoadFailed", "(Ljava/lang/String;Ljava/lang/String;)V",
                                nativeOnAdLoadFailed),
-                ENG_JNI_NATIVE("nativeOnAdContinueLoading", kKey, nativeOnAdContinueLoading),
-                ENG_JNI_NATIVE("nativeOnChangeLoaded2Failed", kKey, nativeOnChangeLoaded2Failed),
-                ENG_JNI_NATIVE("nativeOnAdShow", kKey, nativeOnAdShow),
-                ENG_JNI_NATIVE("nativeOnAdClicked", kKey, nativeOnAdClicked),
-                ENG_JNI_NATIVE("nativeOnAdClosed", kKey, nativeOnAdClosed),
-                ENG_JNI_NATIVE("nativeOnVideoAdRewardGot", kKey, nativeOnVideoAdRewardGot),
-                ENG_JNI_NATIVE("nativeOnPauseGameByAd", kNone, nativeOnPauseGameByAd),
-                ENG_JNI_NATIVE("resumeSly", kNone, resumeSly),
-                ENG_JNI_NATIVE("nativeShowvu", kNone, nativeShowvu),
-                ENG_JNI_NATIVE("nativeshowInterSuccess", kNone, nativeshowInterSuccess),
-                ENG_JNI_NATIVE("nativeBannerClick", kNone, nativeBannerClick),
+                ENG_JNI_NATIVE("nativeOnAdContinueLoading", kStringToVoid, nativeOnAdContinueLoading),
+                ENG_JNI_NATIVE("nativeOnChangeLoaded2Failed", kStringToVoid, nativeOnChangeLoaded2Failed),
+                ENG_JNI_NATIVE("nativeOnAdShow", kStringToVoid, nativeOnAdShow),
+                ENG_JNI_NATIVE("nativeOnAdClicked", kStringToVoid, nativeOnAdClicked),
+                ENG_JNI_NATIVE("nativeOnAdClosed", kStringToVoid, nativeOnAdClosed),
+                ENG_JNI_NATIVE("nativeOnVideoAdRewardGot", kStringToVoid, nativeOnVideoAdRewardGot),
+                ENG_JNI_NATIVE("nativeOnPauseGameByAd", kVoidToVoid, nativeOnPauseGameByAd),
+                ENG_JNI_NATIVE("resumeSly", kVoidToVoid, resumeSly),
+                ENG_JNI_NATIVE("nativeShowvu", kVoidToVoid, nativeShowvu),
+                ENG_JNI_NATIVE("nativeshowInterSuccess", kVoidToVoid, nativeshowInterSuccess),
+                ENG_JNI_NATIVE("nativeBannerClick", kVoidToVoid, nativeBannerClick),
             }};
 }
 

@@ -46,7 +46,7 @@ void backToc(JNIEnv* env, jclass, jobjectArray urls, jobjectArray checks, jobjec
                   minAbsence, chance, protect);
 }
 
-constexpr const char* kOneString = "(Ljava/lang/String;)V";
+using eng::jni::kStringToVoid;
 
 } // namespace
 
@@ -55,8 +55,8 @@ namespace game::jni {
 HostNatives localInfoUtilNatives() {
     return {kLocalInfoUtilClass,
             {
-                ENG_JNI_NATIVE("udidCallBack", kOneString, udid),
-                ENG_JNI_NATIVE("GgIdCallBack", kOneString, ggId),
+                ENG_JNI_NATIVE("udidCallBack", kStringToVoid, udid),
+                ENG_JNI_NATIVE("GgIdCallBack", kStringToVoid, ggId),
                 ENG_JNI_NATIVE("placeInfoCallBack",
                                "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
                                placeInfo),

@@ -56,7 +56,7 @@ jboolean backPressed(JNIEnv*, jclass) { return gameBackPressed() ? JNI_TRUE : JN
 void lowMemory(JNIEnv*, jclass) { gameLowMemory(); }
 void shutdown(JNIEnv*, jclass) { gameShutdown(); }
 
-constexpr const char* kNone = "()V";
+using eng::jni::kVoidToVoid;
 
 } // namespace
 
@@ -67,18 +67,18 @@ HostNatives gameJniNatives() {
             {
                 ENG_JNI_NATIVE("nativeCreate", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z", create),
                 ENG_JNI_NATIVE("nativeSetCrashReporting", "(Z)V", setCrashReporting),
-                ENG_JNI_NATIVE("nativeSurfaceCreated", kNone, surfaceCreated),
+                ENG_JNI_NATIVE("nativeSurfaceCreated", kVoidToVoid, surfaceCreated),
                 ENG_JNI_NATIVE("nativeSurfaceChanged", "(II)V", surfaceChanged),
                 ENG_JNI_NATIVE("nativeSafeAreaChanged", "(IIII)V", safeAreaChanged),
-                ENG_JNI_NATIVE("nativeSurfaceDestroyed", kNone, surfaceDestroyed),
-                ENG_JNI_NATIVE("nativeDrawFrame", kNone, drawFrame),
+                ENG_JNI_NATIVE("nativeSurfaceDestroyed", kVoidToVoid, surfaceDestroyed),
+                ENG_JNI_NATIVE("nativeDrawFrame", kVoidToVoid, drawFrame),
                 ENG_JNI_NATIVE("nativeTouch", "(IIFF)V", touch),
                 ENG_JNI_NATIVE("nativeTouches", "(I[I[F[F)V", touches),
-                ENG_JNI_NATIVE("nativePause", kNone, pause),
-                ENG_JNI_NATIVE("nativeResume", kNone, resume),
+                ENG_JNI_NATIVE("nativePause", kVoidToVoid, pause),
+                ENG_JNI_NATIVE("nativeResume", kVoidToVoid, resume),
                 ENG_JNI_NATIVE("nativeBackPressed", "()Z", backPressed),
-                ENG_JNI_NATIVE("nativeLowMemory", kNone, lowMemory),
-                ENG_JNI_NATIVE("nativeShutdown", kNone, shutdown),
+                ENG_JNI_NATIVE("nativeLowMemory", kVoidToVoid, lowMemory),
+                ENG_JNI_NATIVE("nativeShutdown", kVoidToVoid, shutdown),
             }};
 }
 

@@ -7,6 +7,10 @@
 
 namespace eng::jni {
 
+// Signatures most natives share.
+constexpr const char* kStringToVoid = "(Ljava/lang/String;)V";
+constexpr const char* kVoidToVoid = "()V";
+
 // One native method: its Java name, JNI signature and implementation.
 struct Native {
     const char* name;
