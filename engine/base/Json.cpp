@@ -71,7 +71,6 @@ bool nearestDouble(const char* s, const char* end, bool minus, double& d) {
 // The reader itself refuses the texts it sees as far beyond the double range.
 template <class Handler>
 bool numberEvent(Handler& h, const char* s, SizeType n) {
-    if (n == 1) return h.Uint(static_cast<unsigned>(*s - '0')); // most numbers of our files
     const char* const end = s + n;
     const bool minus = n > 0 && *s == '-';
     const char* p = s + minus;
@@ -111,7 +110,19 @@ struct DepthBound {
     bool Int64(int64_t i) { return doc.Int64(i); }
     bool Uint64(uint64_t u) { return doc.Uint64(u); }
     bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, SizeType n, bool) { return numberEvent(*this, s, n); }
+    bool RawNumber(const char* s, SizeType n, bool) {
+        // Short unsigned integers, nearly every number of our files, without
+        // a call (nine digits always fit 32 bits).
+        if (n == 1) return doc.Uint(static_cast<unsigned>(*s - '0'));
+        if (n <= 9) {
+            unsigned v = 0;
+            const char* p = s;
+            for (; p != s + n && static_cast<unsigned>(*p - '0') < 10; ++p)
+                v = v * 10 + static_cast<unsigned>(*p - '0');
+            if (p == s + n) return doc.Uint(v);
+        }
+        return numberEvent(*this, s, n);
+    }
     bool String(const char* s, SizeType n, bool copy) { return doc.String(s, n, copy); }
     bool Key(const char* s, SizeType n, bool copy) { return doc.Key(s, n, copy); }
     bool StartObject() { return open() && doc.StartObject(); }
