@@ -17,10 +17,14 @@
 // runs through its own methods. Everything else runs as an object.
 //
 // A compiled track gives exactly the object path's results (the same
-// arithmetic in the same order, node setters called virtually); the action
-// objects are kept up to date where the API shows them: getTarget() of the
-// root and of the member running, isDone() once finished, getElapsed() at any
-// time (asked of the manager while the track runs).
+// arithmetic in the same order, node setters called virtually). While it
+// runs, the record holds the run state of the objects it runs itself (the
+// root, the repeated body, the leaves; each from its first start on) and
+// those objects are marked tracked_ (see Action.h): what they show
+// (getTarget, isDone, getElapsed) is answered from the record, and a
+// member's end touches no object. Members run as objects keep their own
+// state. When the track stops running them, the objects' fields are written
+// back once.
 
 #include "engine/actions/Action.h"
 
@@ -114,6 +118,7 @@ struct Track {
     bool memFirstTick, memRunning;
     bool memMuted; // the running member was stopped from outside: time goes on, it acts no more
     bool inert;    // the root or body was stopped from outside: nothing runs again
+    uint8_t shown; // objects whose run state the record holds (bits: see ActionStore.cpp)
     // The kind of the running member when a frame in which it goes on can be
     // stepped straight from the record (a leaf the track runs itself, in a
     // started, unfinished body that was not stopped); Kind::Object when not.
@@ -125,10 +130,12 @@ struct Track {
     float s[4]; // the running member's start values
     Leaf cur;            // leaves[current], kept beside the clocks
     const Leaf* leaves;  // count of them, in the manager's LeafSets
-    FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
     Action* root;
     ActionInterval* body; // the repeated part (the root itself unless RepeatForever)
     double seqEnd;        // the sum of the durations of the members before the running one
+    // Each shown member's elapsed time at its last end (what it shows while
+    // another member runs, in this cycle or from the previous one).
+    double finals[kMaxLeaves];
 };
 
 struct Slot {
@@ -171,17 +178,18 @@ bool compile(Action* root, Track& out, LeafSets& sets);
 void start(Track& t, Node* node);
 // One frame of dt; true when the root is done.
 bool step(const Handle& h, Node* node, float dt);
-// The track leaves the manager: the root's stop() when it still runs. It
-// works on a copy of `t` (members run as objects may change the records while
-// they stop).
-void stop(const Track& t);
-// The tracked action `what` (the root, the body or the member running) was
-// stopped by a direct stop() call; the track copes as the objects would.
-// Works on a copy too, after marking `t`.
-void stoppedFromOutside(Track& t, const Action* what);
-// Elapsed time of a tracked interval (the root, the body or the member
-// running), or a negative value when `what` is none of them.
-double elapsedOf(const Track& t, const ActionInterval* what);
+// The track on `node` leaves the manager: the objects' fields are written
+// back, then the root's stop() when it still runs. It works on a copy of `t`
+// (members run as objects may change the records while they stop).
+void stop(const Track& t, Node* node);
+// The tracked action `what` was stopped by a direct stop() call; the track
+// copes as the objects would (the member running acts no more, the root or
+// body stops everything; any other member is stopped already). Works on a
+// copy too, after marking `t`. False when the track does not hold `what`.
+bool stoppedFromOutside(Track& t, const Action* what, Node* node);
+// The run state the track on `node` holds for `what`; false when it holds
+// none for it.
+bool stateOf(const Track& t, const Action* what, Node* node, ActionRunState& out);
 
 } // namespace actionstore
 
@@ -257,7 +265,7 @@ struct ActionManager::Impl {
             // leaves are let go of from what was read before.
             const actionstore::Leaf* leaves = s.track.leaves;
             const int n = s.track.count;
-            actionstore::stop(s.track);
+            actionstore::stop(s.track, r.node);
             leafSets.release(leaves, n);
         } else if (a->getTarget()) {
             a->stop();
