@@ -108,8 +108,8 @@ private:
     std::unordered_map<Key, Set, Hash> sets_;
 };
 
-// What a frame reads comes first; the objects, needed at starts and stops
-// only, last.
+// What a frame reads comes first; the objects (needed at starts and stops,
+// and to answer what they show) and the ended members' clocks last.
 struct Track {
     Shape shape;
     uint8_t count;   // leaves
