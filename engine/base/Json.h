@@ -3,7 +3,9 @@
 // and packaged data files, layouts). RapidJSON's iterative parser keeps deep
 // nesting off the call stack; the depth bound keeps it off the heap too (a
 // reply of eight million '[' would otherwise cost hundreds of megabytes of
-// parser stack before it fails). Any thread.
+// parser stack before it fails). Numbers are read to their nearest double,
+// ties to even (as strtod does), and integers into the same kinds as
+// RapidJSON's own reader gives them. Any thread.
 
 #include <rapidjson/document.h>
 
@@ -32,12 +34,9 @@ bool parseJsonInPlace(rapidjson::Document& doc, char* text, size_t size, std::st
                       int maxDepth = kMaxJsonDepth);
 
 // A text of the finite double `d` that these parsers read back as `d` itself,
-// to the bit. Their way with numbers is quick, not exact: it can miss the
-// nearest double by a unit in the last place, so the shortest text of a
-// double that was read may read back as its neighbour, and a document
-// written from what was read would drift a little each time round. Tried in
-// turn, for `d` and then its nearest neighbours: the shortest text, 17 to 24
-// digits, every digit of a large value. Empty when none reads back as `d`.
+// to the bit, and as a double (never an integer: "100.0", "1e21"). They read
+// every number to its nearest double, so the writer's short text of `d` is
+// one. Empty for infinities and NaN, which JSON cannot spell.
 std::string jsonDoubleThatReadsBack(double d);
 
 } // namespace eng

@@ -1,9 +1,13 @@
 #include "engine/base/Json.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/error/en.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -70,7 +74,6 @@ TEST(Json, InPlaceAnswersAsTheCopyingParse) {
 
 // What is written from a number read reads back as the same number, to the
 // bit: attempt files and stored level copies are written from what was read.
-// The shortest text alone does not do that for every one of these.
 TEST(Json, ADoubleWrittenFromWhatWasReadReadsBackTheSame) {
     const char* texts[] = {
         "0.1", "-2.5e-3", "1e308", "4.9e-324", "123456789012345678901234567890", "1.7976931348623157e308",
@@ -89,6 +92,120 @@ TEST(Json, ADoubleWrittenFromWhatWasReadReadsBackTheSame) {
     }
     EXPECT_EQ(eng::jsonDoubleThatReadsBack(NAN), "");
     EXPECT_EQ(eng::jsonDoubleThatReadsBack(INFINITY), "");
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// `text` read by both parsers answers as RapidJSON's own reader does in all
+// but the double, which is the one strtod reads: the same kind of number (or
+// the same refusal, at the same offset), the same integer.
+void expectReadAsStrtod(const std::string& text) {
+    rapidjson::Document quick;
+    quick.Parse(text.c_str(), text.size());
+    std::string refusal;
+    if (quick.HasParseError())
+        refusal = std::string(rapidjson::GetParseError_En(quick.GetParseError())) + " at offset " +
+                  std::to_string(quick.GetErrorOffset());
+    for (bool inPlace : {false, true}) {
+        rapidjson::Document doc;
+        std::string error, buffer = text;
+        const bool ok = inPlace ? eng::parseJsonInPlace(doc, &buffer[0], buffer.size(), &error)
+                                : eng::parseJson(doc, text, &error);
+        const std::string how = text.substr(0, 120) + (inPlace ? " in place" : "");
+        ASSERT_EQ(ok, refusal.empty()) << how << ": " << error;
+        if (!ok) {
+            EXPECT_EQ(error, refusal) << how;
+            continue;
+        }
+        const rapidjson::Value& a = doc.IsArray() ? doc[0] : doc;
+        const rapidjson::Value& b = quick.IsArray() ? quick[0] : quick;
+        ASSERT_TRUE(a.IsNumber()) << how;
+        EXPECT_EQ(a.IsInt(), b.IsInt()) << how;
+        EXPECT_EQ(a.IsUint(), b.IsUint()) << how;
+        EXPECT_EQ(a.IsInt64(), b.IsInt64()) << how;
+        EXPECT_EQ(a.IsUint64(), b.IsUint64()) << how;
+        ASSERT_EQ(a.IsDouble(), b.IsDouble()) << how;
+        if (a.IsInt64()) {
+            EXPECT_EQ(a.GetInt64(), b.GetInt64()) << how;
+        }
+        if (a.IsUint64()) {
+            EXPECT_EQ(a.GetUint64(), b.GetUint64()) << how;
+        }
+        if (a.IsDouble()) {
+            const std::string number = text.substr(text[0] == '[', text.find_first_of(",]") - (text[0] == '['));
+            const double nearest = std::strtod(number.c_str(), nullptr);
+            EXPECT_TRUE(sameBits(a.GetDouble(), nearest))
+                << how << ": " << a.GetDouble() << " for " << nearest;
+        }
+    }
+}
+
+// Texts whose nearest double a quick reading misses (long mantissas, near
+// halfway, subnormals, the bounds of the range) and the integer kinds at
+// every bound, alone and inside an array (in place, a number there is not
+// followed by a NUL).
+TEST(Json, NumbersReadToTheNearestDoubleInTheSameKind) {
+    const std::string zeros(400, '0');
+    const std::string texts[] = {
+        "0", "-0", "1", "-1", "4294967295", "4294967296", "-2147483648", "-2147483649", "9223372036854775807",
+        "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+        "18446744073709551616", "-18446744073709551616", "9007199254740993", "123456789012345678901234567890",
+        "88888888880000000000000000000000000000000000000000000000000002049638230412172298",
+        "1e2", "1E+2", "-1e-0", "-0.0", "-0e5", "0e52", "0.0e-999", "1e23", "9007199254740993.0",
+        "2.2250738585072011e-308", "2.4703282292062328e-324", "2.4703282292062327e-324", "4.9e-324", "1e-400",
+        "-1e-400", "1.00000000000000011102230246251565404236316680908203126", "1.7976931348623157e308",
+        "1.7976931348623158e308", "1.7976931348623159e308", "31e308", "-100e307", "0." + zeros + "1e400",
+        "0." + zeros + "1e5", "-1" + zeros.substr(100) + ".5e10",
+        "1.3927926388013963e-143", "8.0863067236109623e+24", "0.1", "0.30000000000000004",
+        // refused by the reader, and so by ours, at the same place
+        "1e400", "-1e309", "0e400", "1" + zeros, "1.", "-", "1e", "01",
+    };
+    for (const std::string& text : texts) {
+        expectReadAsStrtod(text);
+        expectReadAsStrtod("[" + text + ",7]");
+    }
+}
+
+TEST(Json, RandomNumberTextsReadAsStrtodReadsThem) {
+    std::mt19937_64 random(17);
+    char text[600];
+    for (int i = 0; i < 4000; ++i) {
+        uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        switch (i % 4) {
+        case 0: std::snprintf(text, sizeof text, "%.17g", d); break;
+        case 1: std::snprintf(text, sizeof text, "%.*g", int(1 + random() % 40), d); break;
+        case 2: std::snprintf(text, sizeof text, "%.0f", std::fabs(d) < 1e300 ? d : d / 1e300); break;
+        default: { // digits around a halfway point: the writer's 17 digits, then more
+            int n = std::snprintf(text, sizeof text, "%.16e", d);
+            const char* e = std::strchr(text, 'e');
+            const std::string exponent(e);
+            n = int(e - text);
+            for (int k = 0, more = int(random() % 30); k < more; ++k) text[n++] = char('0' + random() % 10);
+            std::snprintf(text + n, sizeof text - size_t(n), "%s", exponent.c_str());
+        }
+        }
+        expectReadAsStrtod("[" + std::string(text) + "]");
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(Json, EveryDoubleWrittenReadsBackAsItself) {
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 5000; ++i) {
+        uint64_t bits = random();
+        if (i % 2) bits >>= random() % 64; // small magnitudes and subnormals too
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        const std::string written = eng::jsonDoubleThatReadsBack(d);
+        rapidjson::Document doc;
+        ASSERT_TRUE(eng::parseJson(doc, written)) << written;
+        ASSERT_TRUE(doc.IsDouble()) << written;
+        EXPECT_TRUE(sameBits(doc.GetDouble(), d)) << written;
+    }
 }
 
 } // namespace
