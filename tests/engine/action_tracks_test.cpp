@@ -385,10 +385,9 @@ TEST_P(CompiledTracks, GiveTheObjectPathsResultsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CompiledTracks, ::testing::Range(1u, 301u));
 
-// A scene with more animated nodes than the tick's look-ahead needs (it
-// prepares for member ends some records ahead): compiled and not, the same
-// node states and member states every frame while nodes leave, stop and get
-// new actions between frames.
+// A scene of thousands of animated nodes (records and objects well past the
+// caches): compiled and not, the same node states and member states every
+// frame while nodes leave, stop and get new actions between frames.
 std::vector<double> runMany(bool compiled) {
     Director* d = Director::instance();
     d->getActionManager()->setCompiledTracksEnabled(compiled);
