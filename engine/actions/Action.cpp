@@ -130,7 +130,7 @@ ActionManager::~ActionManager() {
             all.push_back(s.action);
             Action* a = s.action;
             s.action = nullptr;
-            if (s.compiled) actionstore::stop(s.track, impl->records[i].node);
+            if (s.compiled()) actionstore::stop(s.track, impl->records[i].node);
             else if (a->getTarget()) a->stop();
         }
     std::vector<Action*> grave;
@@ -155,10 +155,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Slot& s = m.appendSlot(i);
     s.action = action;
     s.addedTick = m.ticking ? m.tick : 0;
-    s.compiled = m.compiledTracks && actionstore::compile(action, s.track, m.leafSets);
-    if (!s.compiled) s.track.quick = actionstore::Kind::Object;
+    if (!m.compiledTracks || !actionstore::compile(action, s.track, m.leafSets)) {
+        s.track.shape = actionstore::Shape::None;
+        s.track.quick = actionstore::Kind::Object;
+    }
     ++m.records[i].live;
-    if (s.compiled) actionstore::start(s.track, target);
+    if (s.compiled()) actionstore::start(s.track, target);
     else action->startWithTarget(target);
 }
 
@@ -223,7 +225,7 @@ size_t ActionManager::compiledActions() const {
     if (!impl_) return 0;
     size_t n = 0;
     for (const TargetRec& r : impl_->records)
-        for (size_t j = 0; j < r.count; ++j) n += r.slot(j).action && r.slot(j).compiled;
+        for (size_t j = 0; j < r.count; ++j) n += r.slot(j).action && r.slot(j).compiled();
     return n;
 }
 
@@ -234,7 +236,7 @@ bool ActionManager::trackedState(const Action* a, ActionRunState& out) const {
     const TargetRec& r = impl_->records[i];
     for (size_t j = 0; j < r.count; ++j) {
         const Slot& s = r.slot(j);
-        if (s.action && s.compiled && actionstore::stateOf(s.track, a, r.node, out)) return true;
+        if (s.action && s.compiled() && actionstore::stateOf(s.track, a, r.node, out)) return true;
     }
     return false;
 }
@@ -249,7 +251,7 @@ bool ActionManager::trackedActionStopped(const Action* a) {
     // track at most holds the action, so the search ends there.)
     for (size_t j = 0; j < m.records[i].count; ++j) {
         Slot& s = m.records[i].slot(j);
-        if (s.action && s.compiled && actionstore::stoppedFromOutside(s.track, a, m.records[i].node)) return true;
+        if (s.action && s.compiled() && actionstore::stoppedFromOutside(s.track, a, m.records[i].node)) return true;
     }
     return false;
 }

@@ -614,7 +614,7 @@ void ActionManager::update(float dt) {
             if (!a || s.addedTick == tick) continue;
             if (r.paused) break; // paused by an earlier action's callback
             bool done;
-            if (s.compiled) {
+            if (s.compiled()) {
                 if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
                 done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
             } else {

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -70,7 +71,7 @@ inline float intervalFraction(double elapsed, float duration) {
 }
 
 enum class Kind : uint8_t { Delay, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo, Object };
-enum class Shape : uint8_t { Leaf, Sequence, ForeverLeaf, ForeverSequence };
+enum class Shape : uint8_t { Leaf, Sequence, ForeverLeaf, ForeverSequence, None /* not compiled */ };
 
 struct Leaf {
     float duration;
@@ -141,8 +142,8 @@ struct Track {
 struct Slot {
     Action* action;     // nullptr once removed
     uint64_t addedTick; // tick during which it was added (0: outside a tick)
-    bool compiled;
-    Track track; // when compiled
+    Track track;        // shape None: runs as an object
+    bool compiled() const { return track.shape != Shape::None; }
 };
 
 struct TargetRec {
@@ -152,9 +153,11 @@ struct TargetRec {
     bool paused;
     uint32_t id; // stable while the record lives (index into the id table)
     Slot first;
-    std::vector<Slot> more;
-    Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }
-    const Slot& slot(size_t j) const { return j == 0 ? first : more[j - 1]; }
+    // The node's other actions (rare; apart, so that a record is three cache
+    // lines: the tick streams every byte of it).
+    std::unique_ptr<std::vector<Slot>> more;
+    Slot& slot(size_t j) { return j == 0 ? first : (*more)[j - 1]; }
+    const Slot& slot(size_t j) const { return j == 0 ? first : (*more)[j - 1]; }
 };
 
 // A track addressed by position, found again after every call that may have
@@ -246,8 +249,9 @@ struct ActionManager::Impl {
     actionstore::Slot& appendSlot(size_t i) {
         actionstore::TargetRec& r = records[i];
         if (r.count++ == 0) return r.first;
-        r.more.emplace_back();
-        return r.more.back();
+        if (!r.more) r.more = std::make_unique<std::vector<actionstore::Slot>>();
+        r.more->emplace_back();
+        return r.more->back();
     }
 
     // Clears slot j of record i and stops its action (which may run outside
@@ -260,7 +264,7 @@ struct ActionManager::Impl {
         --r.live;
         dirty = true;
         graveyard.push_back(a);
-        if (s.compiled) {
+        if (s.compiled()) {
             // Stopping may run outside code that changes the records: the
             // leaves are let go of from what was read before.
             const actionstore::Leaf* leaves = s.track.leaves;
@@ -285,7 +289,7 @@ struct ActionManager::Impl {
                 ++k;
             }
             r.count = uint32_t(k);
-            r.more.resize(k > 0 ? k - 1 : 0);
+            if (r.more) r.more->resize(k > 0 ? k - 1 : 0);
             if (k == 0) {
                 byNode.erase(r.node);
                 freeIds.push_back(r.id);
