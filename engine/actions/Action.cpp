@@ -50,7 +50,7 @@ void Action::stop() {
         // objects would and writes back what it holds.
         ActionManager* m = runningManager();
         if (m && m->trackedActionStopped(this)) return;
-        ENG_ASSERT(false, "Action::stop: marked as run by a track that does not hold it");
+        ENG_ASSERT(false, "Action::stop: no compiled track holds this action (one instance run in two places?)");
         tracked_ = false;
     }
     target_ = nullptr;
@@ -59,7 +59,7 @@ void Action::stop() {
 bool Action::trackedState(ActionRunState& out) const {
     ActionManager* m = runningManager();
     const bool found = m && m->trackedState(this, out);
-    ENG_ASSERT(found, "Action: marked as run by a track that does not hold it");
+    ENG_ASSERT(found, "Action: no compiled track holds this action (one instance run in two places?)");
     return found;
 }
 
