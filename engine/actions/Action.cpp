@@ -37,13 +37,35 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
+namespace {
+ActionManager* runningManager() {
+    Director* d = Director::instanceIfExists();
+    return d ? d->getActionManager() : nullptr;
+}
+} // namespace
+
 void Action::stop() {
+    if (tracked_) {
+        // Stopped directly while a track runs it: the track stops what the
+        // objects would and writes back what it holds.
+        ActionManager* m = runningManager();
+        if (m && m->trackedActionStopped(this)) return;
+        ENG_ASSERT(false, "Action::stop: no compiled track holds this action (one instance run in two places?)");
+        tracked_ = false;
+    }
     target_ = nullptr;
-    if (!tracked_) return;
-    // Stopped directly while a track runs it: the track follows.
-    tracked_ = false;
-    if (Director* d = Director::instanceIfExists())
-        if (ActionManager* m = d->getActionManager()) m->trackedActionStopped(this);
+}
+
+bool Action::trackedState(ActionRunState& out) const {
+    ActionManager* m = runningManager();
+    const bool found = m && m->trackedState(this, out);
+    ENG_ASSERT(found, "Action: no compiled track holds this action (one instance run in two places?)");
+    return found;
+}
+
+Node* Action::trackedTarget() const {
+    ActionRunState s;
+    return trackedState(s) ? s.target : target_;
 }
 
 bool Action::isDone() const { return true; }
@@ -69,16 +91,15 @@ void ActionInterval::step(float dt) {
     update(actionstore::intervalFraction(elapsed_, duration_));
 }
 
-bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ + kTimeEpsilon >= duration_; }
+bool ActionInterval::isDone() const {
+    ActionRunState s;
+    if (tracked_ && trackedState(s)) return !s.firstTick && s.elapsed + kTimeEpsilon >= duration_;
+    return !firstTick_ && elapsed_ + kTimeEpsilon >= duration_;
+}
 
 double ActionInterval::getElapsed() const {
-    if (tracked_)
-        if (Director* d = Director::instanceIfExists())
-            if (ActionManager* m = d->getActionManager()) {
-                const double e = m->trackedElapsed(this);
-                if (e >= 0) return e;
-            }
-    return elapsed_;
+    ActionRunState s;
+    return tracked_ && trackedState(s) ? s.elapsed : elapsed_;
 }
 
 // --- ActionInstant -------------------------------------------------------------
@@ -109,7 +130,7 @@ ActionManager::~ActionManager() {
             all.push_back(s.action);
             Action* a = s.action;
             s.action = nullptr;
-            if (s.compiled) actionstore::stop(s.track);
+            if (s.compiled()) actionstore::stop(s.track, impl->records[i].node);
             else if (a->getTarget()) a->stop();
         }
     std::vector<Action*> grave;
@@ -134,10 +155,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Slot& s = m.appendSlot(i);
     s.action = action;
     s.addedTick = m.ticking ? m.tick : 0;
-    s.compiled = m.compiledTracks && actionstore::compile(action, s.track, m.leafSets);
-    if (!s.compiled) s.track.quick = actionstore::Kind::Object;
+    if (!m.compiledTracks || !actionstore::compile(action, s.track, m.leafSets)) {
+        s.track.shape = actionstore::Shape::None;
+        s.track.quick = actionstore::Kind::Object;
+    }
     ++m.records[i].live;
-    if (s.compiled) actionstore::start(s.track, target);
+    if (s.compiled()) actionstore::start(s.track, target);
     else action->startWithTarget(target);
 }
 
@@ -202,34 +225,35 @@ size_t ActionManager::compiledActions() const {
     if (!impl_) return 0;
     size_t n = 0;
     for (const TargetRec& r : impl_->records)
-        for (size_t j = 0; j < r.count; ++j) n += r.slot(j).action && r.slot(j).compiled;
+        for (size_t j = 0; j < r.count; ++j) n += r.slot(j).action && r.slot(j).compiled();
     return n;
 }
 
-double ActionManager::trackedElapsed(const ActionInterval* a) const {
-    if (!impl_ || !a) return -1;
+bool ActionManager::trackedState(const Action* a, ActionRunState& out) const {
+    if (!impl_ || !a) return false;
     const size_t i = impl_->find(a->getOriginalTarget());
-    if (i == Impl::kNone) return -1;
+    if (i == Impl::kNone) return false;
     const TargetRec& r = impl_->records[i];
     for (size_t j = 0; j < r.count; ++j) {
         const Slot& s = r.slot(j);
-        if (!s.action || !s.compiled) continue;
-        const double e = actionstore::elapsedOf(s.track, a);
-        if (e >= 0) return e;
+        if (s.action && s.compiled() && actionstore::stateOf(s.track, a, r.node, out)) return true;
     }
-    return -1;
+    return false;
 }
 
-void ActionManager::trackedActionStopped(const Action* a) {
-    if (!impl_ || !a) return;
+bool ActionManager::trackedActionStopped(const Action* a) {
+    if (!impl_ || !a) return false;
     Impl& m = *impl_;
     Impl::Call call(m);
     const size_t i = m.find(a->getOriginalTarget());
-    if (i == Impl::kNone) return;
+    if (i == Impl::kNone) return false;
+    // (Stopping may run outside code, which may change the records: one
+    // track at most holds the action, so the search ends there.)
     for (size_t j = 0; j < m.records[i].count; ++j) {
         Slot& s = m.records[i].slot(j);
-        if (s.action && s.compiled) actionstore::stoppedFromOutside(s.track, a);
+        if (s.action && s.compiled() && actionstore::stoppedFromOutside(s.track, a, m.records[i].node)) return true;
     }
+    return false;
 }
 
 } // namespace eng

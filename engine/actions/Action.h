@@ -35,6 +35,16 @@ namespace eng {
 class Node;
 struct ActionStoreAccess;
 
+// What a running action shows of its run: the target it runs on (null once
+// stopped), and for an interval its elapsed time, whether it has not stepped
+// yet, and (a sequence) whether it has run every member.
+struct ActionRunState {
+    Node* target = nullptr;
+    double elapsed = 0;
+    bool firstTick = true;
+    bool done = false;
+};
+
 class Action : public Object {
 public:
     virtual Action* clone() const = 0;
@@ -48,7 +58,7 @@ public:
     // Moves the action to time fraction t in [0, 1].
     virtual void update(float t) {}
 
-    Node* getTarget() const { return target_; }
+    Node* getTarget() const { return tracked_ ? trackedTarget() : target_; }
     // Node the action was started on, kept after stop() for bookkeeping.
     Node* getOriginalTarget() const { return originalTarget_; }
     void setTag(int tag) { tag_ = tag; }
@@ -56,10 +66,25 @@ public:
 
 protected:
     friend struct ActionStoreAccess;
+    // The run state as the action manager's compiled track holds it, for an
+    // action marked tracked_ (false, a programmer error, when no track
+    // holds it: the fields are then used).
+    bool trackedState(ActionRunState& out) const;
+    Node* trackedTarget() const;
+
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = -1;
-    // Its run state is held by the action manager's compiled track.
+    // Set while a compiled track of the action manager runs this action (see
+    // ActionStore.h): the track's record then holds its run state, and
+    // target_ here, an interval's elapsed_ and firstTick_ and a sequence's
+    // done mark are stale. Moving a track to its next member thus writes
+    // only the record, not these objects, which lie apart in memory (their
+    // stores, missing the cache, held up the whole tick). Whatever shows the
+    // run state asks the manager while this is set; when the track stops
+    // running the action (stopped, removed, the node gone, the manager
+    // destroyed) it writes the fields back once and clears the mark.
+    // originalTarget_ is kept here all along (it finds the track).
     bool tracked_ = false;
 };
 
@@ -128,10 +153,12 @@ public:
     void setCompiledTracksEnabled(bool on);
     // Running actions that run as compiled tracks.
     size_t compiledActions() const;
-    // Elapsed time of an interval whose run state a track holds.
-    double trackedElapsed(const ActionInterval* a) const;
-    // A tracked action was stopped directly (not through the manager).
-    void trackedActionStopped(const Action* a);
+    // The run state a compiled track holds for `a` (an action marked
+    // tracked_); false when no track runs it.
+    bool trackedState(const Action* a, ActionRunState& out) const;
+    // A tracked action was stopped directly (not through the manager): its
+    // track stops it as the objects would stop. False when no track holds it.
+    bool trackedActionStopped(const Action* a);
 
 private:
     struct Impl;

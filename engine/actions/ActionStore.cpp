@@ -84,7 +84,11 @@ struct ActionStoreAccess {
         t.count = uint8_t(members.size());
         for (size_t k = 0; k < members.size(); ++k) {
             leaves[k] = leafOf(members[k]);
-            t.objs[k] = members[k];
+            // The record holds one run state per leaf object: a leaf that
+            // comes twice runs as objects.
+            if (leaves[k].kind != Kind::Object && std::find(members.begin(), members.begin() + k, members[k]) !=
+                                                      members.begin() + k)
+                return false;
         }
         return true;
     }
@@ -108,7 +112,6 @@ struct ActionStoreAccess {
             } else {
                 if (kindOf(inner) == Kind::Object) return false;
                 leaves[0] = leafOf(inner);
-                t.objs[0] = inner;
                 t.count = 1;
                 t.shape = Shape::ForeverLeaf;
             }
@@ -119,8 +122,7 @@ struct ActionStoreAccess {
             t.body = static_cast<ActionInterval*>(root);
         } else {
             if (kindOf(root) == Kind::Object) return false;
-            t.objs[0] = static_cast<FiniteTimeAction*>(root);
-            leaves[0] = leafOf(t.objs[0]);
+            leaves[0] = leafOf(static_cast<FiniteTimeAction*>(root));
             t.count = 1;
             t.shape = Shape::Leaf;
             t.body = static_cast<ActionInterval*>(root);
@@ -132,18 +134,69 @@ struct ActionStoreAccess {
     static bool isSequence(const Track& t) { return t.shape == Shape::Sequence || t.shape == Shape::ForeverSequence; }
     static bool isForever(const Track& t) { return t.shape == Shape::ForeverLeaf || t.shape == Shape::ForeverSequence; }
 
-    // The visible state of an interval object the track runs.
-    static void showStarted(ActionInterval* a, Node* node) {
-        a->target_ = a->originalTarget_ = node;
-        a->elapsed_ = 0;
-        a->firstTick_ = true;
+    // Member k's object (a leaf shape's is the body).
+    static FiniteTimeAction* member(const Track& t, int k) {
+        return isSequence(t) ? static_cast<Sequence*>(t.body)->actions_[size_t(k)] : t.body;
+    }
+
+    // --- the run state the record holds for the objects -------------------------
+
+    // Track::shown: bit k for member k (a leaf the track runs itself, from its
+    // first start on), and these two.
+    static constexpr uint8_t kShowsBody = 0x40; // a sequence body (root or repeated)
+    static constexpr uint8_t kShowsRoot = 0x80; // a RepeatForever root
+
+    // An object's first start on the track: from now on the record holds its
+    // run state (a member starting again later touches nothing, not even the
+    // sequence's list of members).
+    static void show(Track& t, Action* a, uint8_t bit, Node* node) {
+        t.shown |= bit;
+        a->originalTarget_ = node;
         a->tracked_ = true;
     }
-    static void showStopped(ActionInterval* a, double elapsed, bool firstTick) {
-        a->target_ = nullptr;
-        a->elapsed_ = elapsed;
-        a->firstTick_ = firstTick;
-        a->tracked_ = false;
+
+    static bool runsMember(const Track& t, int k) { return k == t.current && (t.memRunning || t.memMuted); }
+
+    static bool stateOf(const Track& t, const Action* a, Node* node, ActionRunState& out) {
+        if ((t.shown & kShowsBody) && a == t.body) {
+            out = {node, t.seqElapsed, t.seqFirstTick, t.seqDone};
+            return true;
+        }
+        if ((t.shown & kShowsRoot) && a == t.root) {
+            out = {node, 0, false, false};
+            return true;
+        }
+        for (int k = 0; k < t.count; ++k) {
+            if (!(t.shown & (1u << k)) || member(t, k) != a) continue;
+            // The member running (a muted one has lost its target), or one that
+            // ended, in this cycle or the one before.
+            if (runsMember(t, k)) out = {t.memRunning ? node : nullptr, t.memElapsed, t.memFirstTick, false};
+            else out = {nullptr, t.finals[k], false, false};
+            return true;
+        }
+        return false;
+    }
+
+    // The track stops running the objects: what it holds is written to their
+    // fields, once; from here on the objects answer for themselves.
+    static void writeBack(Track& t, Node* node) {
+        ActionRunState st;
+        auto write = [&](Action* a) {
+            if (!stateOf(t, a, node, st)) return;
+            a->target_ = st.target;
+            a->tracked_ = false;
+            if (a == t.root && isForever(t)) return;
+            auto* i = static_cast<ActionInterval*>(a);
+            i->elapsed_ = st.elapsed;
+            i->firstTick_ = st.firstTick;
+            if (a == t.body && isSequence(t)) static_cast<Sequence*>(a)->done_ = st.done;
+        };
+        if (!t.shown) return;
+        if (t.shown & kShowsRoot) write(t.root);
+        if (t.shown & kShowsBody) write(t.body);
+        for (int k = 0; k < t.count; ++k)
+            if (t.shown & (1u << k)) write(member(t, k));
+        t.shown = 0;
     }
 
     // --- one leaf -----------------------------------------------------------------
@@ -153,14 +206,15 @@ struct ActionStoreAccess {
         const Leaf& l = t.leaves[k];
         t.cur = l;
         if (l.kind == Kind::Object) {
-            t.objs[k]->startWithTarget(node);
+            member(t, k)->startWithTarget(node);
             return;
         }
         t.memElapsed = 0;
         t.memFirstTick = true;
         t.memRunning = true;
         t.memMuted = false;
-        showStarted(static_cast<ActionInterval*>(t.objs[k]), node);
+        const uint8_t bit = uint8_t(1u << k);
+        if (!(t.shown & bit)) show(t, member(t, k), bit, node);
         float* s = t.s;
         switch (l.kind) {
         case Kind::MoveBy: { // start_, previous_
@@ -249,7 +303,7 @@ struct ActionStoreAccess {
     static void leafStep(Track& t, int k, Node* node, float dt) {
         const Leaf& l = t.leaves[k];
         if (l.kind == Kind::Object) {
-            t.objs[k]->step(dt);
+            member(t, k)->step(dt);
             return;
         }
         t.memFirstTick = false;
@@ -259,30 +313,20 @@ struct ActionStoreAccess {
 
     static bool leafDone(const Track& t, int k) {
         const Leaf& l = t.leaves[k];
-        if (l.kind == Kind::Object) return t.objs[k]->isDone();
+        if (l.kind == Kind::Object) return member(t, k)->isDone();
         return !t.memFirstTick && t.memElapsed + kTimeEpsilon >= l.duration;
     }
 
-    static bool leafRunning(const Track& t, int k) {
-        const Leaf& l = t.leaves[k];
-        return l.kind == Kind::Object ? t.objs[k]->getTarget() != nullptr : t.memRunning;
-    }
-
-    static void leafStop(Track& t, int k) {
-        const Leaf& l = t.leaves[k];
-        if (l.kind == Kind::Object) {
-            t.objs[k]->stop();
+    // A finished member (Sequence::step's "if (a->getTarget()) a->stop()"):
+    // a leaf the track runs keeps its clock in the record, muted or not.
+    static void leafFinish(Track& t, int k) {
+        if (t.leaves[k].kind == Kind::Object) {
+            FiniteTimeAction* a = member(t, k);
+            if (a->getTarget()) a->stop();
             return;
         }
+        t.finals[k] = t.memElapsed;
         t.memRunning = t.memMuted = false;
-        showStopped(static_cast<ActionInterval*>(t.objs[k]), t.memElapsed, t.memFirstTick);
-    }
-
-    // A finished member: stopped when it still runs (Sequence::step's
-    // "if (a->getTarget()) a->stop()"); a muted one only hands back its clock.
-    static void leafFinish(Track& t, int k) {
-        if (leafRunning(t, k)) leafStop(t, k);
-        else if (t.memMuted && t.leaves[k].kind != Kind::Object) leafStop(t, k);
     }
 
     // --- the body: a leaf or a sequence -------------------------------------------
@@ -294,8 +338,7 @@ struct ActionStoreAccess {
         t.seqDone = false;
         t.current = 0;
         t.seqEnd = 0;
-        showStarted(t.body, node);
-        static_cast<Sequence*>(t.body)->done_ = false;
+        if (!(t.shown & kShowsBody)) show(t, t.body, kShowsBody, node);
     }
 
     // Sequence::step. Returns the track, or null once it must not be touched.
@@ -340,11 +383,9 @@ struct ActionStoreAccess {
         }
     }
 
+    // The end of a cycle (the members have ended) or of the run.
     static void seqStop(Track& t) {
         if (t.seqStarted && !t.seqDone && t.current < t.count) leafFinish(t, t.current);
-        auto* seq = static_cast<Sequence*>(t.body);
-        showStopped(seq, t.seqElapsed, t.seqFirstTick);
-        seq->done_ = t.seqDone;
     }
 
     static Track* live(const Handle& h) {
@@ -363,9 +404,6 @@ struct ActionStoreAccess {
     }
     static bool bodyDone(const Track& t) { return isSequence(t) ? t.seqDone : leafDone(t, 0); }
     static double bodyElapsed(const Track& t) { return isSequence(t) ? t.seqElapsed : t.memElapsed; }
-    // A sequence body runs from its start to its stop (a finished one still
-    // has its target until RepeatForever stops it).
-    static bool bodyRunning(const Track& t) { return isSequence(t) || leafRunning(t, 0); }
     static void bodyStop(Track& t) {
         if (isSequence(t)) seqStop(t);
         else leafFinish(t, 0);
@@ -397,47 +435,12 @@ struct ActionStoreAccess {
         return true;
     }
 
-    // A member ending in this frame writes its object and the next one's (and
-    // at the end of a cycle the body's), which lie apart in memory: their
-    // lines are asked for some records ahead, so those writes do not hold up
-    // the stores behind them while they wait for memory.
-    static void prepareEnd(const TargetRec& r, double dt) {
-        const Track& t = r.first.track;
-        if (t.quick == Kind::Object || t.memElapsed + dt + kTimeEpsilon < t.cur.duration) return;
-        writeSoon(t.objs[t.current]);
-        if (t.current + 1 < t.count) writeSoon(t.objs[t.current + 1]);
-        else if (isSequence(t)) {
-            writeSoon(t.body);
-            writeSoon(t.objs[0]);
-        }
-    }
-    static void writeSoon(const Action* a) {
-        // The run state (target, elapsed time, first-tick mark) spans the
-        // 48 bytes from the target on: one or two lines (the second may lie
-        // past a small object; a prefetch never faults).
-        const uintptr_t from = reinterpret_cast<uintptr_t>(&a->target_);
-        prefetchForWrite(from);
-        prefetchForWrite(from + 47);
-    }
-    static void prefetchForWrite(uintptr_t address) {
-        const char* p = reinterpret_cast<const char*>(address);
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        // (GCC 12 at -O2 and above left no __builtin_prefetch of this pass in
-        // the code; the instruction is asked for directly.)
-        asm volatile("prefetchw %0" : : "m"(*p));
-#elif defined(__GNUC__)
-        __builtin_prefetch(p, 1);
-#else
-        (void)p;
-#endif
-    }
-
     // --- the root -----------------------------------------------------------------
 
     static void start(Track& t, Node* node) {
         t.inert = false;
-        t.root->target_ = t.root->originalTarget_ = node;
-        t.root->tracked_ = true;
+        t.shown = 0;
+        if (isForever(t)) show(t, t.root, kShowsRoot, node);
         bodyStart(t, node);
         t.quick = quickKind(t);
     }
@@ -461,10 +464,9 @@ struct ActionStoreAccess {
         if (!(t = bodyStep(h, t, node, dt))) return false;
         for (int guard = 0; bodyDone(*t) && guard < 10000; ++guard) {
             const double left = bodyElapsed(*t) - double(t->bodyDuration);
-            if (bodyRunning(*t)) {
-                bodyStop(*t);
-                if (!(t = live(h))) return false;
-            }
+            // (Ending a cycle calls nothing outside: the members have ended,
+            // a repeated leaf is one the track runs.)
+            bodyStop(*t);
             bodyStart(*t, node);
             if (t->bodyDuration <= 0) return false; // one cycle per frame
             if (!(t = bodyStep(h, t, node, left > 0 ? static_cast<float>(left) : 0.0f))) return false;
@@ -472,37 +474,37 @@ struct ActionStoreAccess {
         return false;
     }
 
-    // The root's stop(), on a copy of the track, when it still runs; a leaf
-    // stopped directly before only hands back its clock.
-    static void stop(Track t) {
-        if (!t.root->target_) {
-            if (t.memMuted && t.leaves[t.current].kind != Kind::Object) leafStop(t, t.current);
-            return;
+    // The root's stop(), on a copy of the track, after the fields are written
+    // back: the member running stops, then the body and the root (members run
+    // as objects stop through their own stop(), which may run outside code).
+    // A leaf root stopped directly before has only its clock written back.
+    static void stop(Track t, Node* node) {
+        ActionRunState st;
+        const bool rootRuns = stateOf(t, t.root, node, st) ? st.target != nullptr : t.root->target_ != nullptr;
+        writeBack(t, node);
+        if (!rootRuns) return;
+        if (!isSequence(t)) {
+            t.body->target_ = nullptr;
+        } else {
+            if (t.seqStarted && !t.seqDone && t.current < t.count) {
+                FiniteTimeAction* a = member(t, t.current);
+                if (t.leaves[t.current].kind != Kind::Object) a->target_ = nullptr;
+                else if (a->getTarget()) a->stop();
+            }
+            t.body->target_ = nullptr;
         }
-        bodyStop(t);
         t.root->target_ = nullptr;
-        t.root->tracked_ = false;
     }
 
-    // stop() of a root already stopped directly: the body's parts.
-    static void stopParts(Track t) {
-        bodyStop(t);
-        t.root->tracked_ = false;
-    }
-
-    // A member stopped by a direct stop() call: its clock goes on (getElapsed
-    // still answers through the manager), it moves the node no more.
-    static void muteMember(Track& t) {
-        t.memMuted = true;
-        t.memRunning = false;
-        FiniteTimeAction* obj = t.objs[t.current];
-        obj->target_ = nullptr;
-        obj->tracked_ = true;
-    }
-
+    // The member running, a leaf the track runs itself.
     static bool isRunningMember(const Track& t, const Action* a) {
-        return t.current < t.count && t.objs[t.current] == a && t.leaves[t.current].kind != Kind::Object &&
-               (t.memRunning || t.memMuted);
+        return t.current < t.count && t.leaves[t.current].kind != Kind::Object && runsMember(t, t.current) &&
+               member(t, t.current) == a;
+    }
+
+    static bool holds(const Track& t, const Action* a, Node* node) {
+        ActionRunState st;
+        return stateOf(t, a, node, st);
     }
 };
 
@@ -548,46 +550,36 @@ void start(Track& t, Node* node) { ActionStoreAccess::start(t, node); }
 
 bool step(const Handle& h, Node* node, float dt) { return ActionStoreAccess::step(h, node, dt); }
 
-void stop(const Track& t) { ActionStoreAccess::stop(t); }
+void stop(const Track& t, Node* node) { ActionStoreAccess::stop(t, node); }
 
-void stoppedFromOutside(Track& t, const Action* what) {
-    if (t.inert) return;
+bool stoppedFromOutside(Track& t, const Action* what, Node* node) {
+    if (t.inert || !ActionStoreAccess::holds(t, what, node)) return false;
     // A leaf the track runs (the root, the repeated leaf or the member
     // running): its clock goes on, as ActionInterval::step does not look at
     // the target, but it acts no more, as update does.
     if (ActionStoreAccess::isRunningMember(t, what)) {
-        ActionStoreAccess::muteMember(t);
-        return;
+        t.memMuted = true;
+        t.memRunning = false;
+        return true;
     }
     // A sequence (the root or the repeated body) or the RepeatForever: it
-    // steps no more. Its own stop() has run on the objects; the member the
-    // track runs stops as it would have.
+    // steps no more, and stops as its own stop() would have. Any other
+    // member has ended already: nothing changes.
     if (what == t.root || what == t.body) {
+        const Track copy = t;
         t.inert = true;
         t.quick = Kind::Object;
-        t.root->getTarget() ? ActionStoreAccess::stop(t) : ActionStoreAccess::stopParts(t);
+        t.shown = 0;
+        ActionStoreAccess::stop(copy, node);
     }
+    return true;
 }
 
-double elapsedOf(const Track& t, const ActionInterval* what) {
-    if (what == t.body) return ActionStoreAccess::bodyElapsed(t);
-    if (ActionStoreAccess::isRunningMember(t, what)) return t.memElapsed;
-    return -1;
+bool stateOf(const Track& t, const Action* what, Node* node, ActionRunState& out) {
+    return ActionStoreAccess::stateOf(t, what, node, out);
 }
 
 } // namespace actionstore
-
-namespace {
-
-// How far ahead member ends are prepared for (see prepareEnd), and from how
-// many records on: with fewer, the objects of the tracks whose members end
-// stay in cache and the look-ahead costs more than it saves (measured with
-// bench_engine_frame: ~10% slower at 2,000 animated nodes, ~12% faster at
-// 10,000).
-constexpr size_t kEndsAhead = 12;
-constexpr size_t kLookAheadFrom = 4096;
-
-} // namespace
 
 // The per-frame pass lives with the tracks so that stepping them inlines.
 void ActionManager::update(float dt) {
@@ -600,45 +592,38 @@ void ActionManager::update(float dt) {
     const uint64_t tick = m.tick;
     const double wideDt = dt;
     const size_t nt = m.records.size();
-    // One pass over the records, the actions stepped in run order; the
-    // look-ahead is compiled in or out.
-    auto pass = [&](auto lookAhead) {
-        for (size_t i = 0; i < nt; ++i) {
-            if (decltype(lookAhead)::value && i + kEndsAhead < nt)
-                ActionStoreAccess::prepareEnd(m.records[i + kEndsAhead], wideDt);
-            TargetRec& rec = m.records[i];
-            if (rec.paused) continue;
-            // The common case first: a node with one action, compiled, in a
-            // frame where its running member goes on. Nothing is touched after
-            // the node's setter, so the records may change under it.
-            if (rec.live == 1 && rec.count == 1) { // the first slot holds it
-                if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
-                    ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
-                    continue;
-            } else if (rec.live == 0) {
+    // One pass over the records, the actions stepped in run order.
+    for (size_t i = 0; i < nt; ++i) {
+        TargetRec& rec = m.records[i];
+        if (rec.paused) continue;
+        // The common case first: a node with one action, compiled, in a
+        // frame where its running member goes on. Nothing is touched after
+        // the node's setter, so the records may change under it.
+        if (rec.live == 1 && rec.count == 1) { // the first slot holds it
+            if (rec.first.track.quick != Kind::Object && rec.first.addedTick != tick &&
+                ActionStoreAccess::quickStep(rec.first.track, rec.node, wideDt))
                 continue;
-            }
-            const size_t na = m.records[i].count;
-            for (size_t j = 0; j < na; ++j) {
-                TargetRec& r = m.records[i];
-                Slot& s = r.slot(j);
-                Action* a = s.action;
-                if (!a || s.addedTick == tick) continue;
-                if (r.paused) break; // paused by an earlier action's callback
-                bool done;
-                if (s.compiled) {
-                    if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
-                    done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
-                } else {
-                    a->step(dt);
-                    done = m.records[i].slot(j).action == a && a->isDone();
-                }
-                if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
-            }
+        } else if (rec.live == 0) {
+            continue;
         }
-    };
-    if (nt >= kLookAheadFrom) pass(std::true_type{});
-    else pass(std::false_type{});
+        const size_t na = m.records[i].count;
+        for (size_t j = 0; j < na; ++j) {
+            TargetRec& r = m.records[i];
+            Slot& s = r.slot(j);
+            Action* a = s.action;
+            if (!a || s.addedTick == tick) continue;
+            if (r.paused) break; // paused by an earlier action's callback
+            bool done;
+            if (s.compiled()) {
+                if ((na > 1 || j > 0) && ActionStoreAccess::quickStep(s.track, r.node, wideDt)) continue;
+                done = ActionStoreAccess::step(Handle{&m.records, i, j, a}, r.node, dt);
+            } else {
+                a->step(dt);
+                done = m.records[i].slot(j).action == a && a->isDone();
+            }
+            if (done && m.records[i].slot(j).action == a) m.removeSlot(i, j);
+        }
+    }
     m.ticking = false;
 }
 

@@ -17,15 +17,20 @@
 // runs through its own methods. Everything else runs as an object.
 //
 // A compiled track gives exactly the object path's results (the same
-// arithmetic in the same order, node setters called virtually); the action
-// objects are kept up to date where the API shows them: getTarget() of the
-// root and of the member running, isDone() once finished, getElapsed() at any
-// time (asked of the manager while the track runs).
+// arithmetic in the same order, node setters called virtually). While it
+// runs, the record holds the run state of the objects it runs itself (the
+// root, the repeated body, the leaves; each from its first start on) and
+// those objects are marked tracked_ (see Action.h): what they show
+// (getTarget, isDone, getElapsed) is answered from the record, and a
+// member's end touches no object. Members run as objects keep their own
+// state. When the track stops running them, the objects' fields are written
+// back once.
 
 #include "engine/actions/Action.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -66,7 +71,7 @@ inline float intervalFraction(double elapsed, float duration) {
 }
 
 enum class Kind : uint8_t { Delay, MoveBy, MoveTo, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo, Object };
-enum class Shape : uint8_t { Leaf, Sequence, ForeverLeaf, ForeverSequence };
+enum class Shape : uint8_t { Leaf, Sequence, ForeverLeaf, ForeverSequence, None /* not compiled */ };
 
 struct Leaf {
     float duration;
@@ -104,8 +109,8 @@ private:
     std::unordered_map<Key, Set, Hash> sets_;
 };
 
-// What a frame reads comes first; the objects, needed at starts and stops
-// only, last.
+// What a frame reads comes first; the objects (needed at starts and stops,
+// and to answer what they show) and the ended members' clocks last.
 struct Track {
     Shape shape;
     uint8_t count;   // leaves
@@ -114,6 +119,7 @@ struct Track {
     bool memFirstTick, memRunning;
     bool memMuted; // the running member was stopped from outside: time goes on, it acts no more
     bool inert;    // the root or body was stopped from outside: nothing runs again
+    uint8_t shown; // objects whose run state the record holds (bits: see ActionStore.cpp)
     // The kind of the running member when a frame in which it goes on can be
     // stepped straight from the record (a leaf the track runs itself, in a
     // started, unfinished body that was not stopped); Kind::Object when not.
@@ -125,17 +131,19 @@ struct Track {
     float s[4]; // the running member's start values
     Leaf cur;            // leaves[current], kept beside the clocks
     const Leaf* leaves;  // count of them, in the manager's LeafSets
-    FiniteTimeAction* objs[kMaxLeaves]; // the leaves' objects, owned by the tree
     Action* root;
     ActionInterval* body; // the repeated part (the root itself unless RepeatForever)
     double seqEnd;        // the sum of the durations of the members before the running one
+    // Each shown member's elapsed time at its last end (what it shows while
+    // another member runs, in this cycle or from the previous one).
+    double finals[kMaxLeaves];
 };
 
 struct Slot {
     Action* action;     // nullptr once removed
     uint64_t addedTick; // tick during which it was added (0: outside a tick)
-    bool compiled;
-    Track track; // when compiled
+    Track track;        // shape None: runs as an object
+    bool compiled() const { return track.shape != Shape::None; }
 };
 
 struct TargetRec {
@@ -145,9 +153,11 @@ struct TargetRec {
     bool paused;
     uint32_t id; // stable while the record lives (index into the id table)
     Slot first;
-    std::vector<Slot> more;
-    Slot& slot(size_t j) { return j == 0 ? first : more[j - 1]; }
-    const Slot& slot(size_t j) const { return j == 0 ? first : more[j - 1]; }
+    // The node's other actions (rare; apart, so that a record is three cache
+    // lines: the tick streams every byte of it).
+    std::unique_ptr<std::vector<Slot>> more;
+    Slot& slot(size_t j) { return j == 0 ? first : (*more)[j - 1]; }
+    const Slot& slot(size_t j) const { return j == 0 ? first : (*more)[j - 1]; }
 };
 
 // A track addressed by position, found again after every call that may have
@@ -171,17 +181,18 @@ bool compile(Action* root, Track& out, LeafSets& sets);
 void start(Track& t, Node* node);
 // One frame of dt; true when the root is done.
 bool step(const Handle& h, Node* node, float dt);
-// The track leaves the manager: the root's stop() when it still runs. It
-// works on a copy of `t` (members run as objects may change the records while
-// they stop).
-void stop(const Track& t);
-// The tracked action `what` (the root, the body or the member running) was
-// stopped by a direct stop() call; the track copes as the objects would.
-// Works on a copy too, after marking `t`.
-void stoppedFromOutside(Track& t, const Action* what);
-// Elapsed time of a tracked interval (the root, the body or the member
-// running), or a negative value when `what` is none of them.
-double elapsedOf(const Track& t, const ActionInterval* what);
+// The track on `node` leaves the manager: the objects' fields are written
+// back, then the root's stop() when it still runs. It works on a copy of `t`
+// (members run as objects may change the records while they stop).
+void stop(const Track& t, Node* node);
+// The tracked action `what` was stopped by a direct stop() call; the track
+// copes as the objects would (the member running acts no more, the root or
+// body stops everything; any other member is stopped already). Works on a
+// copy too, after marking `t`. False when the track does not hold `what`.
+bool stoppedFromOutside(Track& t, const Action* what, Node* node);
+// The run state the track on `node` holds for `what`; false when it holds
+// none for it.
+bool stateOf(const Track& t, const Action* what, Node* node, ActionRunState& out);
 
 } // namespace actionstore
 
@@ -238,8 +249,9 @@ struct ActionManager::Impl {
     actionstore::Slot& appendSlot(size_t i) {
         actionstore::TargetRec& r = records[i];
         if (r.count++ == 0) return r.first;
-        r.more.emplace_back();
-        return r.more.back();
+        if (!r.more) r.more = std::make_unique<std::vector<actionstore::Slot>>();
+        r.more->emplace_back();
+        return r.more->back();
     }
 
     // Clears slot j of record i and stops its action (which may run outside
@@ -252,12 +264,12 @@ struct ActionManager::Impl {
         --r.live;
         dirty = true;
         graveyard.push_back(a);
-        if (s.compiled) {
+        if (s.compiled()) {
             // Stopping may run outside code that changes the records: the
             // leaves are let go of from what was read before.
             const actionstore::Leaf* leaves = s.track.leaves;
             const int n = s.track.count;
-            actionstore::stop(s.track);
+            actionstore::stop(s.track, r.node);
             leafSets.release(leaves, n);
         } else if (a->getTarget()) {
             a->stop();
@@ -277,7 +289,7 @@ struct ActionManager::Impl {
                 ++k;
             }
             r.count = uint32_t(k);
-            r.more.resize(k > 0 ? k - 1 : 0);
+            if (r.more) r.more->resize(k > 0 ? k - 1 : 0);
             if (k == 0) {
                 byNode.erase(r.node);
                 freeIds.push_back(r.id);

@@ -125,12 +125,17 @@ void Sequence::step(float dt) {
 }
 
 void Sequence::stop() {
+    // Run by a track, its run state is the track's: the track stops it.
+    if (tracked_) return ActionInterval::stop();
     if (started_ && !done_ && current_ < actions_.size() && actions_[current_]->getTarget())
         actions_[current_]->stop();
     ActionInterval::stop();
 }
 
-bool Sequence::isDone() const { return done_; }
+bool Sequence::isDone() const {
+    ActionRunState s;
+    return tracked_ && trackedState(s) ? s.done : done_;
+}
 
 void Sequence::update(float t) {
     if (!target_ || done_) return;
@@ -386,6 +391,8 @@ void RepeatForever::step(float dt) {
 }
 
 void RepeatForever::stop() {
+    // Run by a track, its run state is the track's: the track stops it.
+    if (tracked_) return Action::stop();
     if (inner_->getTarget()) inner_->stop();
     Action::stop();
 }

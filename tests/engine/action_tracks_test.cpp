@@ -2,7 +2,12 @@
 // trees of every shape, callbacks that stop, move, remove, pause and start
 // things mid-frame, actions stopped directly, long and empty frames) run once
 // with compiled tracks and once without, and every frame's node state and
-// every value the callbacks read must be identical to the bit.
+// every value the callbacks read must be identical to the bit. So must what
+// every action object shows (target, original target, done, elapsed time)
+// wherever a caller can ask: in callbacks, in the node setters the actions
+// call, between frames, after its node left or lost its actions, and after
+// the action manager is gone (a track holds that state in its record while
+// it runs and writes it back when it stops).
 
 #include "EngineFixture.h"
 
@@ -34,6 +39,29 @@ struct Plan {
     std::vector<std::vector<ActionShape>> perNode; // actions run at the start
     std::vector<ActionShape> extras;               // actions callbacks start
     std::vector<float> frames;              // frame deltas
+};
+
+class Run;
+
+// A node whose setters (the ones actions call) report to the run.
+class Observed : public Node {
+public:
+    static Observed* create(Run* run, int index) {
+        auto* n = new Observed(run, index);
+        n->autorelease();
+        return n;
+    }
+    void setPosition(const Vec2& p) override;
+    void setScaleX(float s) override;
+    void setScaleY(float s) override;
+    void setRotation(float degrees) override;
+    void setOpacity(uint8_t o) override;
+    Run* run;
+
+private:
+    Observed(Run* r, int index) : run(r), index_(index) {}
+    void observe();
+    int index_;
 };
 
 class Generator {
@@ -132,13 +160,14 @@ private:
 // One run of a plan in the running director, recording everything.
 class Run {
 public:
-    Run(const Plan& plan, Scene* scene) : plan_(plan) {
+    Run(const Plan& plan, Scene* scene) : plan_(plan), scene_(scene) {
         for (int i = 0; i < kNodes; ++i) {
-            RefPtr<Node> n(Node::create());
+            RefPtr<Node> n(Observed::create(nullptr, i));
             n->setPosition(float(i) * 3, float(i) * -2);
             scene->addChild(n.get());
             nodes_.push_back(n);
         }
+        for (auto& n : nodes_) static_cast<Observed*>(n.get())->run = this;
         for (int i = 0; i < kNodes; ++i)
             for (const ActionShape& s : plan_.perNode[size_t(i)]) {
                 Action* a = make(s, i);
@@ -146,6 +175,28 @@ public:
                 nodes_[size_t(i)]->runAction(a);
             }
     }
+    ~Run() {
+        for (auto& n : nodes_) static_cast<Observed*>(n.get())->run = nullptr;
+    }
+
+    // What every action made for node `owner` shows now (with the values the
+    // node's own state gives, as a caller in a setter sees it).
+    void show(int owner) {
+        const Node* n = nodes_[size_t(owner)].get();
+        out_.insert(out_.end(), {-3.0, double(owner), n->getPositionX(), n->getPositionY(), n->getScaleX(),
+                                 n->getScaleY(), n->getRotation(), double(n->getOpacity())});
+        for (const RefPtr<Action>& a : watched_[owner]) {
+            out_.push_back(indexOf(a->getTarget()));
+            out_.push_back(indexOf(a->getOriginalTarget()));
+            out_.push_back(a->isDone());
+            if (auto* i = dynamic_cast<ActionInterval*>(a.get())) out_.push_back(i->getElapsed());
+        }
+    }
+    void showAll() {
+        for (int i = 0; i < kNodes; ++i) show(i);
+    }
+    // Recorded so far (what showAll adds after the manager is gone, too).
+    const std::vector<double>& recorded() const { return out_; }
 
     std::vector<double> trace() {
         Director* d = Director::instance();
@@ -158,13 +209,28 @@ public:
                                          double(n->getNumberOfRunningActions())});
             }
             out_.push_back(double(d->getActionManager()->totalActions()));
+            showAll();
             out_.push_back(-1); // end of frame
         }
         return out_;
     }
 
 private:
+    // (Not -1, which marks a frame's end.)
+    double indexOf(const Node* n) const {
+        if (!n) return -5;
+        for (size_t i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].get() == n) return double(i);
+        return -6;
+    }
+
     Action* make(const ActionShape& s, int owner) {
+        Action* a = makeTree(s, owner);
+        if (a && watched_[owner].size() < kWatched) watched_[owner].emplace_back(a);
+        return a;
+    }
+
+    Action* makeTree(const ActionShape& s, int owner) {
         switch (s.kind) {
         case ActionShape::Delay: return DelayTime::create(s.d);
         case ActionShape::MoveBy: return eng::MoveBy::create(s.d, Vec2(s.a, s.b));
@@ -224,6 +290,10 @@ private:
         case 8: // a root stopped directly: nothing of it runs again
             if (held_[s.target] && held_[s.target]->getTarget()) held_[s.target]->stop();
             break;
+        case 9: // the node leaves without cleanup (its actions pause) or comes back
+            if (t->getParent()) t->removeFromParent(false);
+            else scene_->addChild(t);
+            break;
         default: break;
         }
         // What the API shows of the held actions, whatever the op.
@@ -237,31 +307,61 @@ private:
             out_.push_back(a->isDone());
             if (auto* i = dynamic_cast<ActionInterval*>(a)) out_.push_back(i->getElapsed());
         }
+        show(owner);
+        if (s.target != owner) show(s.target);
     }
 
     const Plan& plan_;
+    Scene* scene_;
     std::vector<RefPtr<Node>> nodes_;
     RefPtr<Action> held_[kNodes];   // each node's first action
     RefPtr<Action> member_[kNodes]; // a leaf inside one of its sequences
     std::vector<double> out_;
     static constexpr int kMaxStarted = 2000;
     int started_ = 0;
+    // Every action made for a node (members too; the first ones, bounded by
+    // the cost of showing them everywhere), kept alive past its run.
+    static constexpr size_t kWatched = 24;
+    std::vector<RefPtr<Action>> watched_[kNodes];
 };
+
+void Observed::observe() {
+    if (run) run->show(index_);
+}
+void Observed::setPosition(const Vec2& p) {
+    Node::setPosition(p);
+    observe();
+}
+void Observed::setScaleX(float s) {
+    Node::setScaleX(s);
+    observe();
+}
+void Observed::setScaleY(float s) {
+    Node::setScaleY(s);
+    observe();
+}
+void Observed::setRotation(float degrees) {
+    Node::setRotation(degrees);
+    observe();
+}
+void Observed::setOpacity(uint8_t o) {
+    Node::setOpacity(o);
+    observe();
+}
 
 std::vector<double> runPlan(const Plan& plan, bool compiled, size_t* compiledAtStart) {
     Director* d = Director::instance();
     d->getActionManager()->setCompiledTracksEnabled(compiled);
     Scene* scene = Scene::create();
     d->runWithScene(scene);
-    std::vector<double> out;
-    {
-        Run run(plan, scene);
-        *compiledAtStart = d->getActionManager()->compiledActions();
-        out = run.trace();
-    }
+    Run run(plan, scene);
+    *compiledAtStart = d->getActionManager()->compiledActions();
+    run.trace();
+    // The manager stops what still runs (tracks write their objects back).
     Director::release();
     MainThreadQueue::instance().clear();
-    return out;
+    run.showAll();
+    return run.recorded();
 }
 
 class CompiledTracks : public ::testing::TestWithParam<unsigned> {};
@@ -285,10 +385,9 @@ TEST_P(CompiledTracks, GiveTheObjectPathsResultsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CompiledTracks, ::testing::Range(1u, 301u));
 
-// A scene with more animated nodes than the tick's look-ahead needs (it
-// prepares for member ends some records ahead): compiled and not, the same
-// node states and member states every frame while nodes leave, stop and get
-// new actions between frames.
+// A scene of thousands of animated nodes (records and objects well past the
+// caches): compiled and not, the same node states and member states every
+// frame while nodes leave, stop and get new actions between frames.
 std::vector<double> runMany(bool compiled) {
     Director* d = Director::instance();
     d->getActionManager()->setCompiledTracksEnabled(compiled);
@@ -374,6 +473,30 @@ TEST(CompiledTracksApi, ShowElapsedTargetAndDoneAsObjectsDo) {
     EXPECT_TRUE(move->isDone());
     EXPECT_EQ(seq->getTarget(), nullptr);
     EXPECT_EQ(n->getPositionX(), 6.0f);
+    EXPECT_EQ(d->getActionManager()->totalActions(), 0u);
+    Director::release();
+}
+
+// A track holds one run state per leaf object: a sequence that runs the same
+// leaf object twice runs as objects, with the objects' results.
+TEST(CompiledTracksApi, RunASequenceWithALeafObjectTwiceAsObjects) {
+    Director* d = Director::instance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Node* n = Node::create();
+    scene->addChild(n);
+    auto* move = eng::MoveBy::create(0.05f, Vec2(4, 0));
+    auto* delay = DelayTime::create(0.05f);
+    n->runAction(Sequence::create({move, delay, move}));
+    n->runAction(Sequence::create({eng::ScaleTo::create(0.05f, 2.0f), delay->clone()}));
+    EXPECT_EQ(d->getActionManager()->compiledActions(), 1u); // the second one
+    d->stepFrames(3);
+    EXPECT_EQ(move->getTarget(), nullptr);
+    EXPECT_TRUE(move->isDone());
+    d->stepFrames(3);
+    EXPECT_EQ(move->getTarget(), n);
+    d->stepFrames(4);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 8.0f);
     EXPECT_EQ(d->getActionManager()->totalActions(), 0u);
     Director::release();
 }
