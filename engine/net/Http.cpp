@@ -176,6 +176,22 @@ void HttpClient::shutdown() {
     delete client;
 }
 
+bool HttpClient::running() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    return g_instance != nullptr;
+}
+
+void HttpClient::cancelIfRunning(uint64_t id) {
+    HttpClient* client;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        client = g_instance;
+    }
+    // shutdown() and this are both main-thread calls: the client cannot go
+    // between the look and the cancel.
+    if (client) client->cancel(id);
+}
+
 HttpClient::HttpClient() : impl_(new Impl) {
     std::call_once(g_curlInit, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -55,6 +55,12 @@ public:
     // never run. Safe to call with requests in flight. Call it on the main
     // thread; instance() afterwards makes a fresh client.
     static void shutdown();
+    // Whether a client exists (instance() was called since the last shutdown()).
+    static bool running();
+    // cancel(id) on the client if one exists. For owners that may outlive the
+    // client: after shutdown() their requests are gone already, and
+    // instance().cancel() would only start a fresh client to cancel nothing.
+    static void cancelIfRunning(uint64_t id);
 
     // Returns a request id (0 when the request was refused at once, e.g. a
     // non-http URL; then onDone is still called on the main thread with ok false).

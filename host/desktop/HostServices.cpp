@@ -123,7 +123,7 @@ HostServices::HostServices(const std::string& writableDir, bool echo)
 
 HostServices::~HostServices() {
     *alive_ = false;
-    for (uint64_t id : catalogueRequests_) eng::HttpClient::instance().cancel(id);
+    for (uint64_t id : catalogueRequests_) eng::HttpClient::cancelIfRunning(id);
     if (eng::JavaBridgeRegistry* reg = eng::JavaBridge::registry()) {
         for (const char* cls : {game::kFireBaseLoggerUtilsClass, game::kAppsFlyerUtilClass,
                                 game::kDataReportUtilClass, game::kAppActivityClass,

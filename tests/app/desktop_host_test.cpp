@@ -16,6 +16,7 @@
 #include "analytics/AnalyticsEvents.h"
 #include "engine/ui/Button.h"
 #include "levels/chooseScene.h"
+#include "net/NetSupport.h"
 #include "replay/AttemptRecorder.h"
 #include "replay/Replayer.h"
 
@@ -269,6 +270,20 @@ TEST_F(HostServicesTest, CatalogueComesFromTheDevelopmentServer) {
     EXPECT_EQ(inter->showChance, 30);
     EXPECT_EQ(settings().getInt("newInterProtectNum"), 4);
     eng::HttpClient::shutdown();
+}
+
+TEST_F(HostServicesTest, QuittingWithTheCatalogueInFlightStartsNoFreshNetworkClient) {
+    // The game shuts the network client down before the host services go;
+    // their destructor must not bring a client back to cancel what is gone.
+    test::SilentServer server;
+    ::setenv("GAME_SWITCH_BASE_URL", server.url().c_str(), 1);
+    {
+        desktop::HostServices s(writable(), false);
+        getPackNameFromHttp("vuInter", "(720,1280)", "US", "en", "adid", "user", "0", "0");
+        ASSERT_EQ(eng::HttpClient::instance().inFlight(), 1u);
+        eng::HttpClient::shutdown();
+    }
+    EXPECT_FALSE(eng::HttpClient::running());
 }
 
 TEST_F(HostServicesTest, BrokenCataloguesAreNotDelivered) {
