@@ -46,10 +46,16 @@ bool placeLevelEntry(int level, const std::string& entry, std::string& error) {
     const int version = std::max(LevelData::packagedVersion(), settings.getInt("jsonVersion", 0)) + 1;
     // A copy must serve every level the player has reached to be read.
     const int count = std::max(level, std::min(settings.getInt("levelBest", 0), kMaxPaddedLevels));
+    // The attempt's entry at its level; every other place, the one after the
+    // last included (a copy's last level is not startable), holds the
+    // smallest level object. Copies of the entry there would make the file
+    // the entry's size times the level (up to a million levels of outside
+    // data).
     std::string text = "{\"Version\":" + std::to_string(version) + ",\"levelData\":[";
     for (int i = 0; i <= count; ++i) {
         if (i) text += ',';
-        text += entry;
+        if (i == level - 1) text += entry;
+        else text += "{\"levelName\":\"" + std::to_string(i + 1) + "\"}";
     }
     text += "]}";
     if (!eng::Files::writeFileAtomic(LevelData::downloadedPath(), text)) {

@@ -27,10 +27,11 @@ std::string levelEntryText(int level);
 
 // Makes the level data the game reads hold `entry` (compact JSON of a level
 // entry) at `level`: nothing to do when it does already; otherwise a
-// level-data file of its own (the entry at every level up to `level`, or up
-// to the best level reached when that is further, and once more as the
-// trailing entry) is written where a downloaded update goes and trusted by
-// its version. False, with a reason, when it cannot be.
+// level-data file of its own (the entry at `level`, the smallest level
+// object at every other level up to `level`, or up to the best level reached
+// when that is further, and once more as the trailing entry) is written
+// where a downloaded update goes and trusted by its version. False, with a
+// reason, when it cannot be.
 bool placeLevelEntry(int level, const std::string& entry, std::string& error);
 
 } // namespace replay

@@ -13,9 +13,11 @@
 #include "engine/base/Settings.h"
 #include "engine/ui/Button.h"
 #include "levels/chooseScene.h"
+#include "levels/LevelData.h"
 #include "play/levelPlayScene.h"
 #include "replay/Attempt.h"
 #include "replay/AttemptRecorder.h"
+#include "replay/AttemptStage.h"
 #include "replay/Replayer.h"
 #include "support/TempDir.h"
 
@@ -90,6 +92,30 @@ TEST(Replay, AnAttemptFromAnotherLevelDataIsPlayedOnItsOwnEntry) {
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_NE(r.result, "success");
     EXPECT_NE(r.text.find("bosses: " + hp + " "), std::string::npos) << r.text;
+}
+
+TEST(Replay, AnAttemptFarIntoTheCampaignWritesItsEntryOnce) {
+    // The level copy a replay writes holds the entry at the attempt's level
+    // and the smallest level object everywhere else: copies of the entry at
+    // every level made it the entry's size times the level.
+    test::TempDir dir;
+    replay::Attempt a;
+    std::string error;
+    ASSERT_TRUE(replay::loadAttempt(fixturesDir() + "/level010-boss.json", a, error)) << error;
+    a.level = 20000;
+    const std::string path = dir.path() + "/far.json";
+    ASSERT_TRUE(eng::Files::writeFile(path, a.toJson()));
+    desktop::DesktopHost host;
+    desktop::Options o;
+    o.resources = resourcesDir();
+    o.replay = path;
+    ASSERT_TRUE(host.startReplay(o, error)) << error;
+    const std::string copy = eng::Files::instance().readText(LevelData::downloadedPath());
+    EXPECT_LT(copy.size(), a.entry.size() + 30u * 20001) << "one copy of the entry, small level objects around it";
+    EXPECT_EQ(replay::levelEntryText(a.level), a.entry);
+    EXPECT_EQ(replay::levelEntryText(a.level - 1), "{\"levelName\":\"19999\"}");
+    host.runReplay();
+    host.stop();
 }
 
 class RecordedPlay : public ::testing::Test {
